@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "CommonBaseLib/Utf8Conversion.h"
 #include "IdentifierQuotes.h"
+#include "UnicodeIdentifier.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierPath.h"
 #include "_COMMON/IdentifierText.h"
@@ -24,13 +26,45 @@ std::size_t WrittenPartEnd(std::string_view text, std::size_t begin, int dbType)
     return point == std::string_view::npos ? text.size() : point;
 }
 
-// One part as the statement writes it: as written when it is one identifier of the type.
+// Whether each character of a plain part past ASCII is one that the documentation of
+// dbType lets a regular identifier hold. SQL Server and PDW (letters and decimal numbers
+// of Unicode), Oracle (alphanumeric characters of the database character set), DB2,
+// Teradata (letters, marks, digits and connector punctuation of Unicode) and Netezza
+// hold letters and digits only: a space of Unicode (U+3000, U+00A0, U+2003) or a symbol
+// would end the name, or be refused, where the PostgreSQL family reads every character
+// past ASCII as a letter. Unicode's identifier classes (UAX #31) stand for those words.
+bool HoldsOnlyIdentifierCharacters(const CString& part, int dbType) {
+    switch (dbType) {
+    case DbSqlServer:
+    case DbPdw:
+    case DbOracle:
+    case DbDb2:
+    case DbTeradata:
+    case DbNetezza: break;
+    default: return true;
+    }
+    const std::optional<std::wstring> wide = Orlevant::TryUtf8ToUtf16(std::string(part.GetString()));
+    if (!wide) {
+        return false;
+    }
+    for (std::size_t at = 0; at < wide->size(); ++at) {
+        const auto c = static_cast<char32_t>((*wide)[at]);
+        if (c >= 0x80 && !(at == 0 ? IsIdentifierStart(c) : IsIdentifierContinue(c))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One part as the statement writes it: as written when it is one identifier of the
+// type whose characters its documentation takes in a plain name.
 CString PartText(const CString& part, int dbType) {
     if (part.IsEmpty()) {
         return part;
     }
     const std::optional<std::vector<CString>> parts = IdentifierPathParts(part, dbType);
-    const bool oneIdentifier = parts && parts->size() == 1 && (*parts)[0] == part;
+    const bool oneIdentifier = parts && parts->size() == 1 && (*parts)[0] == part &&
+                               (IdentifierText(part, dbType) != part || HoldsOnlyIdentifierCharacters(part, dbType));
     return oneIdentifier ? part : CatalogNameAsIdentifier(part, dbType);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "GoldenTexts.h"
+#include "NameDoorTestAccess.h"
 #include "TableFixtures.h"
 #include "TargetAccess/CreateTableText.h"
 
@@ -13,6 +14,10 @@ namespace {
 using Orlevant::TargetAccess::CreateTableFollowUps;
 using Orlevant::TargetAccess::CreateTableShape;
 using Orlevant::TargetAccess::CreateTableText;
+
+Orlevant::TargetAccess::NameDoor DocumentedDoor(int dbType) {
+    return Orlevant::TargetAccess::NameDoorTestAccess::Documented(dbType);
+}
 
 struct TypeCase {
     int dbType = 0;
@@ -34,14 +39,16 @@ std::string Written(const std::optional<CString>& text, const CString& why) {
 std::string Written(const structVxlObject& object, const structVxlStorage& storage,
                     const structVxlColumnList& columns, const CreateTableShape& shape) {
     CString why;
-    const std::optional<CString> text = CreateTableText(object, storage, columns, shape, why);
+    const std::optional<CString> text =
+        CreateTableText(object, storage, columns, shape, DocumentedDoor(object.effectiveDbType), why);
     return Written(text, why);
 }
 
 // The follow-ups, each ended by "{VX_EOS}" and a line end, or the writer's refusal.
 std::string FollowUps(const structVxlObject& object, const structVxlStorage& storage, bool tokens, bool noLogging) {
     CString why;
-    const auto followUps = CreateTableFollowUps(object, storage, tokens, noLogging, why);
+    const auto followUps =
+        CreateTableFollowUps(object, storage, tokens, noLogging, DocumentedDoor(object.effectiveDbType), why);
     if (!followUps) {
         return "refused: " + std::string(why);
     }

@@ -392,6 +392,7 @@ const std::vector<NameTakingOperation>& NameTakingOperations() {
         {"GetQraDropDdlAndLog", nullptr, "Hive's statements are the QRA service's"},
         {"GetQraTruncateDdlAndLog", nullptr, "Hive's statements are the QRA service's"},
         {"GetConnectionDetails", nullptr, "reads the connection's record and writes no statement"},
+        {"GetTargetKeywordList", nullptr, "reads the driver's keywords and writes no name"},
         {"GetRowCount", [](Ops& o) { return o.GetRowCount(NameDoorTestTable(kTable64)) >= 0; }},
         {"GetSqlServerPartitionSchemes",
          [](Ops& o) {
@@ -502,6 +503,7 @@ const std::vector<NameTakingOperation>& NameTakingOperations() {
              return o.VacuumTable(table, true, true, result);
          }},
         {"UseDatabase", [](Ops& o) { return o.UseDatabase(0, kTable64.c_str()); }, "", true},
+        {"WithNameDoor", nullptr, "opens the door that the operations write their names through"},
         {"ValidateTargetTable",
          [](Ops& o) {
              structVxlTableChangeList changes;
@@ -525,9 +527,15 @@ std::set<std::string> NameTakingMembersOfTheHeader() {
     }
     std::string members = source.substr(publicAt, privateAt - publicAt);
     members = std::regex_replace(members, std::regex("//[^\n]*"), "");
-    const std::regex declaration(R"(\b([A-Z]\w*)\(([^;{()]*)\)\s*(const)?\s*(override)?\s*[;{])");
+    // Parameters may hold parentheses of their own (a std::function) and empty braces (a
+    // default argument).
+    const std::regex declaration(
+        R"(\b([A-Z]\w*)\(((?:[^;{}()]|\{\}|\([^()]*\))*)\)\s*(const)?\s*(override)?\s*[;{])");
+    // A record, a list of names, a C string, or a text whose parameter's name says it
+    // holds a name.
     const std::regex takesAName(
-        R"(structVxlObject\b|structVxlProcedureInfo\b|CString&? \w*([Nn]ame|[Dd]atabase|Column)\b)");
+        R"(structVxlObject\b|structVxlProcedureInfo\b|structVxlStorage\b|const char\*|std::vector<CString>|)"
+        R"(CStringArray|CString&? \w*([Nn]ame|[Dd]atabase|Column|[Tt]able|[Ss]chema|[Oo]wner|[Ll]ist)s?\b)");
     std::set<std::string> found;
     for (auto it = std::sregex_iterator(members.begin(), members.end(), declaration); it != std::sregex_iterator();
          ++it) {

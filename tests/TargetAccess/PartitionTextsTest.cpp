@@ -4,13 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "NameDoorTestAccess.h"
 #include "TargetAccess/PartitionTexts.h"
+#include "_COMMON/DatabaseTypes.h"
 
 namespace {
 
 using Orlevant::TargetAccess::ReduceTeradataPartitionExpression;
 using Orlevant::TargetAccess::SqlServerFunctionDropStatement;
 using Orlevant::TargetAccess::SqlServerSchemeDropStatements;
+
+Orlevant::TargetAccess::NameDoor SqlServerDoor() {
+    return Orlevant::TargetAccess::NameDoorTestAccess::Documented(DbSqlServer);
+}
 
 TEST(PartitionTextsTest, TeradataConstraintReducesToItsPartitioningExpression) {
     const struct {
@@ -44,8 +50,18 @@ TEST(PartitionTextsTest, TeradataConstraintReducesToItsPartitioningExpression) {
     }
 }
 
+std::vector<std::string> SchemeDrops(const std::string& scheme) {
+    std::vector<std::string> drops;
+    for (const CString& drop : SqlServerSchemeDropStatements(scheme.c_str(), SqlServerDoor())) {
+        drops.emplace_back(drop);
+    }
+    return drops;
+}
+
 // A drop is built from the scheme's name alone (DROP PARTITION SCHEME partition_scheme_name),
-// so nothing else of the stored text can enter it.
+// so nothing else of the stored text can enter it. The text is read as SQL Server reads
+// it: CREATE PARTITION SCHEME partition_scheme_name AS PARTITION ..., keywords in any
+// letter case, comments and literals no code.
 TEST(PartitionTextsTest, SchemeTextGivesOneDropPerScheme) {
     const struct {
         std::string scheme;
@@ -53,7 +69,7 @@ TEST(PartitionTextsTest, SchemeTextGivesOneDropPerScheme) {
     } cases[] = {
         {"CREATE PARTITION SCHEME ps AS PARTITION pf ALL TO ([PRIMARY])", {"DROP PARTITION SCHEME ps"}},
         {"create partition scheme ps as partition pf to (fg1, fg2)", {"DROP PARTITION SCHEME ps"}},
-        {"Create Partition Scheme ps As Partition pf To (fg1)", {"DROP PARTITION SCHEME ps"}},
+        {"cReate Partition SCHEME ps As Partition pf To (fg1)", {"DROP PARTITION SCHEME ps"}},
         // Several schemes in one text, each by its own name.
         {"CREATE PARTITION SCHEME ps1 AS PARTITION pf TO (fg1)\nCREATE PARTITION SCHEME ps2 AS PARTITION pf TO (fg2)",
          {"DROP PARTITION SCHEME ps1", "DROP PARTITION SCHEME ps2"}},
@@ -62,29 +78,37 @@ TEST(PartitionTextsTest, SchemeTextGivesOneDropPerScheme) {
         // A bracketed or quoted name whole, its doubled marks and blanks inside kept.
         {"CREATE PARTITION SCHEME [p s]]1] AS PARTITION pf TO (fg1)", {"DROP PARTITION SCHEME [p s]]1]"}},
         {"CREATE PARTITION SCHEME \"p(s\" AS PARTITION pf TO (fg1)", {"DROP PARTITION SCHEME \"p(s\""}},
-        // What follows the name never enters the drop.
-        {"CREATE PARTITION SCHEME ps;DROP TABLE t AS PARTITION pf TO (fg1)", {"DROP PARTITION SCHEME ps"}},
-        // No separator at all: the name ends the text.
-        {"CREATE PARTITION SCHEME ps", {"DROP PARTITION SCHEME ps"}},
+        // Comments between the words and the name are no part of it.
+        {"CREATE /* c */ PARTITION SCHEME -- c\n ps/* c */AS PARTITION pf TO (fg1)", {"DROP PARTITION SCHEME ps"}},
+        // A statement in a comment, a literal or a bracketed name creates nothing.
+        {"-- replaces: CREATE PARTITION SCHEME ps_keep AS PARTITION pf TO (fg1)\n"
+         "CREATE PARTITION SCHEME ps_new AS PARTITION pf TO (fg1)",
+         {"DROP PARTITION SCHEME ps_new"}},
+        {"/* CREATE PARTITION SCHEME ps_keep AS PARTITION pf TO (fg1) */ "
+         "CREATE PARTITION SCHEME ps_new AS PARTITION pf TO (fg1)",
+         {"DROP PARTITION SCHEME ps_new"}},
+        {"CREATE PARTITION SCHEME [CREATE PARTITION SCHEME ps_keep AS x] AS PARTITION pf TO (N'CREATE PARTITION "
+         "SCHEME ps_keep AS x')",
+         {"DROP PARTITION SCHEME [CREATE PARTITION SCHEME ps_keep AS x]"}},
+        // A text SQL Server cannot read as the statement (no AS after the name) makes
+        // nothing to drop: "p'x AS ..." is the name p and a literal.
+        {"CREATE PARTITION SCHEME ps;DROP TABLE t AS PARTITION pf TO (fg1)", {}},
+        {"CREATE PARTITION SCHEME ps", {}},
         {"CREATE PARTITION SCHEME ps1 AS PARTITION pf TO (fg1) CREATE PARTITION SCHEME ps2",
-         {"DROP PARTITION SCHEME ps1", "DROP PARTITION SCHEME ps2"}},
-        // A spelling of the keywords other than the three known ones creates nothing we can drop.
-        {"cReate Partition SCHEME ps AS PARTITION pf TO (fg1)", {}},
+         {"DROP PARTITION SCHEME ps1"}},
+        {"CREATE PARTITION SCHEME p'x AS PARTITION pf TO (fg1)", {}},
         // A name that is no regular identifier of T-SQL is delimited in brackets, which
         // QUOTED_IDENTIFIER does not change; one past the 128 characters of sysname makes
         // no drop.
-        {"CREATE PARTITION SCHEME p'x AS PARTITION pf TO (fg1)", {"DROP PARTITION SCHEME [p'x]"}},
+        {"CREATE PARTITION SCHEME \"p'x\" AS PARTITION pf TO (fg1)", {"DROP PARTITION SCHEME \"p'x\""}},
         {"CREATE PARTITION SCHEME " + std::string(129, 's') + " AS PARTITION pf TO (fg1)", {}},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> drops;
-        for (const CString& drop : SqlServerSchemeDropStatements(c.scheme.c_str())) {
-            drops.emplace_back(drop);
-        }
-        EXPECT_EQ(drops, c.drops) << c.scheme;
+        EXPECT_EQ(SchemeDrops(c.scheme), c.drops) << c.scheme;
     }
 }
 
+// CREATE PARTITION FUNCTION partition_function_name ( input_parameter_type ) AS RANGE ...
 TEST(PartitionTextsTest, FunctionDropEndsBeforeTheParameterType) {
     const struct {
         std::string function;
@@ -94,13 +118,26 @@ TEST(PartitionTextsTest, FunctionDropEndsBeforeTheParameterType) {
         {"create partition function pf(date) as range right for values ('2020-01-01')",
          "DROP PARTITION FUNCTION pf"},
         {"CREATE PARTITION FUNCTION [p(f] (int) AS RANGE LEFT FOR VALUES (1)", "DROP PARTITION FUNCTION [p(f]"},
-        {"CREATE PARTITION FUNCTION pf", "DROP PARTITION FUNCTION pf"},
-        {"cReate Partition FUNCTION pf (int)", ""},
-        {"CREATE PARTITION FUNCTION p'f (int) AS RANGE LEFT FOR VALUES (1)", "DROP PARTITION FUNCTION [p'f]"},
+        {"cReate Partition FUNCTION pf (int)", "DROP PARTITION FUNCTION pf"},
+        // A comment before the parameter type ends the name.
+        {"CREATE PARTITION FUNCTION pf_new/* c */(int) AS RANGE LEFT FOR VALUES (1)",
+         "DROP PARTITION FUNCTION pf_new"},
+        // The statement a comment holds is none.
+        {"-- replaces: CREATE PARTITION FUNCTION pf_keep (int)\nCREATE PARTITION FUNCTION pf_new (int) AS RANGE "
+         "LEFT FOR VALUES (1)",
+         "DROP PARTITION FUNCTION pf_new"},
+        {"/* replaces: CREATE PARTITION FUNCTION pf_keep (int) */ CREATE PARTITION FUNCTION pf_new (int) AS RANGE "
+         "LEFT FOR VALUES (1)",
+         "DROP PARTITION FUNCTION pf_new"},
+        // Nothing SQL Server reads as the statement: no drop.
+        {"CREATE PARTITION FUNCTION pf", ""},
+        {"CREATE PARTITION FUNCTION p'f (int) AS RANGE LEFT FOR VALUES (1)", ""},
+        {"CREATE PARTITION FUNCTION [p'f] (int) AS RANGE LEFT FOR VALUES (1)", "DROP PARTITION FUNCTION [p'f]"},
         {"CREATE PARTITION FUNCTION " + std::string(129, 'f') + " (int)", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(std::string(SqlServerFunctionDropStatement(c.function.c_str())), c.drop) << c.function;
+        EXPECT_EQ(std::string(SqlServerFunctionDropStatement(c.function.c_str(), SqlServerDoor())), c.drop)
+            << c.function;
     }
 }
 

@@ -2,6 +2,7 @@
 // taken as written, plain names stay plain, and anything else is refused before a statement is built.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -270,8 +271,14 @@ TEST_F(StatementNamesTextTest, CatalogTestsCompareTheNameAsTheCatalogKeepsIt) {
         const std::size_t before = scripted->RecordedSql().size();
         ASSERT_TRUE(operations->CheckTableExists(table)) << operations->lastError.str();
         EXPECT_EQ(table.existsInTarget, 1);
-        const std::vector<std::string> sent = scripted->RecordedSqlWithParameters();
-        ASSERT_EQ(sent.size(), before + 1);
+        // The catalog's one question, after the door's question for the server's rules
+        // of names where the type has a catalog of them (ServerNameRules.h).
+        std::vector<std::string> sent = scripted->RecordedSqlWithParameters();
+        sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(before));
+        std::erase_if(sent, [](const std::string& sql) {
+            return sql.rfind("SELECT current_setting('max_identifier_length')", 0) == 0;
+        });
+        ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent.back(), c.sent);
     }
 }

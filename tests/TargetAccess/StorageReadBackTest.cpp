@@ -42,7 +42,10 @@ protected:
     std::vector<std::string> Queries() const {
         std::vector<std::string> queries;
         for (const std::string& sql : scripted->RecordedSqlWithParameters()) {
-            if (sql.rfind("SELECT 1", 0) != 0) {
+            // The probes, and the door's question for the server's rules of names, which
+            // every catalog question is judged by first (ServerNameRules.h).
+            if (sql.rfind("SELECT 1", 0) != 0 &&
+                sql.rfind("SELECT current_setting('max_identifier_length')", 0) != 0) {
                 queries.push_back(sql);
             }
         }

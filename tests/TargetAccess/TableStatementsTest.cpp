@@ -242,4 +242,21 @@ TEST_F(TableStatementsTest, RenamingReplacesTheNameInEveryQualifiedForm) {
     EXPECT_EQ(object.schemaQualifiedName, "s.t_new");
 }
 
+// Each form is made from its parts with the new name as the last: a schema or database
+// whose name holds the table's keeps its name.
+TEST_F(TableStatementsTest, RenamingKeepsQualifiersThatHoldTheName) {
+    structVxlObject object = Table(DbGreenplum);
+    object.name = "t8";
+    object.qualifiedName = object.sqlName = "st8.t8";
+    object.schemaQualifiedName = "t8.st8.t8";
+    operations->SetObjectTableName(object, "wc_copy_1");
+    EXPECT_EQ(object.qualifiedName, "st8.wc_copy_1");
+    EXPECT_EQ(object.sqlName, "st8.wc_copy_1");
+    EXPECT_EQ(object.schemaQualifiedName, "t8.st8.wc_copy_1");
+    object.name = "sales";
+    object.qualifiedName = "\"sales.eu\".sales";
+    operations->SetObjectTableName(object, "wc_copy_2");
+    EXPECT_EQ(object.qualifiedName, "\"sales.eu\".wc_copy_2");
+}
+
 }  // namespace

@@ -89,6 +89,7 @@ inline constexpr KeyRange kRepositoryKeyRanges[] = {
     {"StoredTextReadersTest", 13300, 13399},
     {"BridgeWaitsTest", 13600, 13699},
     {"OneStatementReadsTest", 13800, 13899},
+    {"NameDoorServerCountTest", 14700, 14799},
     // Where PostgreSQL's sequences give keys to rows inserted without one.
     {"DatabaseGeneratedKeys", 1000000, INT_MAX},
 };

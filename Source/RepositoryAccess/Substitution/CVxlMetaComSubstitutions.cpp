@@ -68,7 +68,7 @@ CString WithoutBlockComments(CString text) {
 
 bool CVxlMetaCom::StringSubstitutions(const structVxlObject& object, CString& text, bool skipDatabaseTokens,
                                       const std::vector<std::pair<CString, CString>>& callerTokens,
-                                      StatementReading* reading) {
+                                      StatementReading* reading, const NameRules* names) {
     bool refused = false;
     text = ExpandVxlExpTokens(text, object.name, &refused);
     if (!refused) {
@@ -80,7 +80,7 @@ bool CVxlMetaCom::StringSubstitutions(const structVxlObject& object, CString& te
     }
     CVxlMetaComMetadataAccess access(this);
     Orlevant::MetadataReferenceTokenReplacer replacer(access);
-    if (replacer.ReplaceTokens(object, text, skipDatabaseTokens, callerTokens, reading)) {
+    if (replacer.ReplaceTokens(object, text, skipDatabaseTokens, callerTokens, reading, names)) {
         return true;
     }
     lastError = replacer.Refusal();

@@ -96,10 +96,11 @@ CString OfObject(const char* what, int key) {
 
 bool MetadataReferenceTokenReplacer::ReplaceTokens(const structVxlObject& object, CString& text,
                                                    bool skipDatabaseTokens, const CallerTokens& callerTokens,
-                                                   StatementReading* reading) {
+                                                   StatementReading* reading, const NameRules* names) {
     refusal_.Empty();
     dbType_ = object.effectiveDbType;
     ownStatement_ = {};
+    ownStatement_.names = names;
     reading_ = reading != nullptr ? reading : &ownStatement_;
     puts_.clear();
     plainText_ = text;

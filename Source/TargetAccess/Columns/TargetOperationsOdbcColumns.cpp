@@ -9,6 +9,7 @@
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/IView.h"
 #include "TargetAccess/TargetColumnFields.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DataTypeTexts.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -150,11 +151,10 @@ bool TargetOperations::MarkHivePartitionColumns(TargetStatement& target, const s
                    object.qualifiedName.GetString());
     // The catalog call took the database and table as values; the statement names them,
     // each part quoted unless it is one name of Hive as it stands.
-    std::optional<CString> described;
+    std::optional<DoorName> described;
     CString why;
-    if (!WithNameRules(object, false, [&](const NameRules& rules) {
-            described = StatementNameText({schema, table}, rules, NameKind::Table, why);
-        })) {
+    if (!WithNameDoor(object, false,
+                      [&](const NameDoor& door) { described = door.Path({schema, table}, NameKind::Table, why); })) {
         return false;
     }
     if (!described) {

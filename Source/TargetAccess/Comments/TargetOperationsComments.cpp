@@ -51,11 +51,12 @@ CString SqlServerComment(const char* procedure, const structVxlObject& object, c
 
 // table and column: the object's SQL name and the column's name (empty for the
 // object's own comment) as the statement name writer wrote them.
-CString CommentOn(const structVxlObject& object, const CString& table, const CString& column, const CString& literal) {
+CString CommentOn(const structVxlObject& object, const DoorName& table, const DoorName* column,
+                  const CString& literal) {
     // The text is no parameter here: the statement is also written to the log.
     CString sql;
-    if (!column.IsEmpty()) {
-        sql = "COMMENT ON COLUMN " + table + "." + column;
+    if (column != nullptr) {
+        sql = "COMMENT ON COLUMN " + table + "." + *column;
     } else {
         sql = (TakesCommentOnView(object) ? "COMMENT ON VIEW " : "COMMENT ON TABLE ") + table;
     }
@@ -168,13 +169,13 @@ bool TargetOperations::ApplyComment(structVxlObject object, CString columnName, 
     if (dbType == DbSqlServer) {
         sql = SqlServerComment("sp_addextendedproperty", object, columnName, literal);
     } else {
-        const std::optional<CString> table = StatementName(object, object.sqlName, NameKind::Table);
-        const std::optional<CString> column =
-            !table || columnName.IsEmpty() ? table : StatementName(object, columnName, NameKind::Column);
+        const std::optional<DoorName> table = StatementName(object, object.sqlName, NameKind::Table, execute);
+        const std::optional<DoorName> column =
+            !table || columnName.IsEmpty() ? table : StatementName(object, columnName, NameKind::Column, execute);
         if (!column) {
             return false;
         }
-        sql = CommentOn(object, *table, columnName.IsEmpty() ? CString() : *column, literal);
+        sql = CommentOn(object, *table, columnName.IsEmpty() ? nullptr : &*column, literal);
     }
     sql += object.terminator;
     statementLog += sql + statementSeparator;

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "_COMMON/DatabaseTypes.h"
@@ -38,34 +39,27 @@ CString WhyNotOneStatementName(const CString& name, const NameRules& rules, Name
     return CString();
 }
 
-namespace {
+std::optional<DoorName> NameDoor::Path(const std::vector<CString>& parts, NameKind kind, CString& why) const {
+    why.Empty();
+    std::optional<CString> written = StatementNameText(parts, rules_, kind, why);
+    return written ? std::optional<DoorName>(DoorName(std::move(*written))) : std::nullopt;
+}
 
-// The type's documented rules, names of any length for a type that has none.
-NameRules RulesOfType(int dbType) {
-    NameRules rules;
-    rules.dbType = dbType;
-    if (HasDocumentedNameRules(dbType)) {
-        rules = DocumentedNameRules(dbType);
+std::optional<DoorName> NameDoor::Name(const CString& name, NameKind kind, CString& why) const {
+    why.Empty();
+    // The tabular tool takes its names on a command line, never in a statement of ours.
+    if (DbType() == DbTabular) {
+        return DoorName(name);
     }
-    return rules;
-}
-
-}  // namespace
-
-std::optional<CString> WrittenPathOfType(const std::vector<CString>& parts, int dbType, NameKind kind, CString& why) {
-    return StatementNameText(parts, RulesOfType(dbType), kind, why);
-}
-
-std::optional<CString> WrittenNameOfType(const CString& name, int dbType, NameKind kind, CString& why) {
     CString bare = name;
     bare.TrimRight();
-    const std::optional<CString> written = WrittenStatementName(bare, RulesOfType(dbType), kind, why);
-    return written ? std::optional<CString>(*written + name.Mid(bare.GetLength())) : std::nullopt;
+    const std::optional<CString> written = WrittenStatementName(bare, rules_, kind, why);
+    return written ? std::optional<DoorName>(DoorName(*written + name.Mid(bare.GetLength()))) : std::nullopt;
 }
 
-std::optional<CString> WrittenNameListOfType(const CString& list, int dbType, NameKind kind, CString& why) {
+std::optional<DoorName> NameDoor::NameList(const CString& list, NameKind kind, CString& why) const {
     if (CString(list).Trim().IsEmpty()) {
-        return list;
+        return DoorName(list);
     }
     CString text;
     for (int start = 0;;) {
@@ -73,27 +67,26 @@ std::optional<CString> WrittenNameListOfType(const CString& list, int dbType, Na
         const CString item = comma < 0 ? list.Mid(start) : list.Mid(start, comma - start);
         CString name = item;
         name.TrimLeft();
-        const std::optional<CString> written = WrittenNameOfType(name, dbType, kind, why);
+        const std::optional<DoorName> written = Name(name, kind, why);
         if (!written) {
             return std::nullopt;
         }
-        text += item.Left(item.GetLength() - name.GetLength()) + *written;
+        text += item.Left(item.GetLength() - name.GetLength()) + written->Text();
         if (comma < 0) {
-            return text;
+            return DoorName(text);
         }
         text += ",";
         start = comma + 1;
     }
 }
 
-std::optional<CString> WrittenStorageLocation(const CString& location, int dbType, CString& why) {
-    const StorageLocationParts parts = SplitStorageLocation(location, dbType);
+std::optional<DoorName> NameDoor::StorageLocation(const CString& location, CString& why) const {
+    const StorageLocationParts parts = SplitStorageLocation(location, DbType());
     if (parts.column.IsEmpty()) {
-        return WrittenNameOfType(location, dbType, NameKind::Any, why);
+        return Name(location, NameKind::Any, why);
     }
-    const std::optional<CString> scheme = WrittenNameOfType(parts.location, dbType, NameKind::Any, why);
-    const std::optional<CString> column =
-        scheme ? WrittenNameOfType(parts.column, dbType, NameKind::Column, why) : std::nullopt;
+    const std::optional<DoorName> scheme = Name(parts.location, NameKind::Any, why);
+    const std::optional<DoorName> column = scheme ? Name(parts.column, NameKind::Column, why) : std::nullopt;
     if (!column) {
         return std::nullopt;
     }
@@ -101,8 +94,8 @@ std::optional<CString> WrittenStorageLocation(const CString& location, int dbTyp
     // blanks and the parenthesis, so the column is the first of its text past the scheme.
     const int schemeEnd = parts.location.GetLength();
     const int columnAt = location.Find(parts.column, schemeEnd);
-    return *scheme + location.Mid(schemeEnd, columnAt - schemeEnd) + *column +
-           location.Mid(columnAt + parts.column.GetLength());
+    return DoorName(scheme->Text() + location.Mid(schemeEnd, columnAt - schemeEnd) + column->Text() +
+                    location.Mid(columnAt + parts.column.GetLength()));
 }
 
 StorageLocationParts SplitStorageLocation(const CString& location, int dbType) {

@@ -3,10 +3,12 @@
 
 #include <optional>
 
+#include "OdbcSlotPool/ServerNameRules.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/IView.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/MetaGlobals.h"
@@ -122,13 +124,16 @@ bool TargetOperations::IsInDifferentDatabase(const structVxlObject& first, const
 }
 
 bool TargetOperations::SetOracleCurrentSchema(int /*connectKey*/, int slot, SQLHENV /*environment*/,
-                                              SQLHDBC /*connection*/, SQLHSTMT statement, structVxlObject object) {
-    // The slot is held already: the schema is held to the documented rules, asking no
-    // other connection.
+                                              SQLHDBC connection, SQLHSTMT statement, structVxlObject object) {
+    // The slot is held already: the names are judged first by the documented rules, and
+    // the schema is written through the door of the server on the held connection.
     if (!NamesFitStatements(object, {}, false)) {
         return false;
     }
-    const std::optional<CString> schema = StatementName(object, object.schema);
+    CString unasked;
+    const std::optional<NameRules> asked = AskServerNameRules(connection, object.effectiveDbType, unasked);
+    const NameDoor door(asked ? *asked : DocumentedNameRules(object.effectiveDbType));
+    const std::optional<DoorName> schema = StatementName(door, object, object.schema);
     if (!schema) {
         return false;
     }

@@ -4,6 +4,7 @@
 #include "OdbcSlotPool/ServerNameRules.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/IView.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierRules.h"
@@ -43,14 +44,14 @@ NameRules NoKnownRules(int dbType) {
 
 }  // namespace
 
-bool TargetOperations::WithNameRules(const structVxlObject& object, bool askServer,
-                                     const std::function<void(const NameRules&)>& judge) {
+bool TargetOperations::WithNameDoor(const structVxlObject& object, bool askServer,
+                                    const std::function<void(const NameDoor&)>& use) {
     const int dbType = object.effectiveDbType;
     const NameRules documented = HasDocumentedNameRules(dbType) ? DocumentedNameRules(dbType) : NoKnownRules(dbType);
     // Hive's statements are made and run by the QRA service, the tabular model's by its
     // tool: there is no connection of ours to ask.
     if (!askServer || dbType == DbHive || dbType == DbTabular) {
-        judge(documented);
+        use(NameDoor(documented));
         return true;
     }
     TargetStatement target(*this, object.connectKey);
@@ -59,18 +60,18 @@ bool TargetOperations::WithNameRules(const structVxlObject& object, bool askServ
     }
     CString why;
     const std::optional<NameRules> rules = AskServerNameRules(target.Connection(), dbType, why);
-    // The rules may count a name on the connection: judged while it is held. A server
-    // that does not answer as its type does (no catalog of the type's to ask) is held
-    // to the type's documentation, as where there is no connection.
-    judge(rules ? *rules : documented);
+    // The rules may count a name on the connection: the door stays open while it is
+    // held. A server that does not answer as its type does (no catalog of the type's to
+    // ask) is held to the type's documentation, as where there is no connection.
+    use(NameDoor(rules ? *rules : documented));
     return true;
 }
 
 bool TargetOperations::NamesWithinServerLimit(const structVxlObject& object, std::initializer_list<CString> names,
                                               const structVxlColumnList* columns, bool askServer) {
     std::optional<CString> tooLong;
-    if (!WithNameRules(object, askServer,
-                       [&](const NameRules& rules) { tooLong = FirstTooLong(rules, object, names, columns); })) {
+    if (!WithNameDoor(object, askServer,
+                      [&](const NameDoor& door) { tooLong = FirstTooLong(door.Rules(), object, names, columns); })) {
         return false;
     }
     if (!tooLong) {
@@ -83,7 +84,7 @@ bool TargetOperations::NamesWithinServerLimit(const structVxlObject& object, std
 }
 
 bool TargetOperations::CatalogNamesWithinServerLimit(const structVxlObject& object) {
-    return NamesWithinServerLimit(object, {object.name, object.schema, object.database}, nullptr, false);
+    return NamesWithinServerLimit(object, {object.name, object.schema, object.database}, nullptr, true);
 }
 
 }  // namespace Orlevant::TargetAccess

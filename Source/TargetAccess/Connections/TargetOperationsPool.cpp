@@ -243,11 +243,10 @@ bool TargetOperations::UseDatabase(int slot, const CString& database) {
     const std::optional<NameRules> asked = AskServerNameRules(slotConnection[slot], DbPdw, unasked);
     const NameRules rules = asked ? *asked : DocumentedNameRules(DbPdw);
     CString why = WhyNotOneStatementName(database, rules);
-    // Trailing blanks only part the name from the next word: the writer writes the name.
+    // Trailing blanks only part the name from the next word: the door writes the name.
     CString bare = database;
     bare.TrimRight();
-    const std::optional<CString> written =
-        why.IsEmpty() ? WrittenStatementName(bare, rules, NameKind::Any, why) : std::nullopt;
+    const std::optional<DoorName> written = why.IsEmpty() ? NameDoor(rules).Name(bare, NameKind::Any, why) : std::nullopt;
     if (!written) {
         lastError.Format("The database %s is %s; the connection was not switched to it", database.GetString(),
                          why.GetString());

@@ -12,6 +12,7 @@
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierPath.h"
 #include "_COMMON/SqlLiterals.h"
+#include "_COMMON/StatementReading.h"
 #include "_COMMON/StatementWords.h"
 #include "_COMMON/VxlColumn.h"
 #include "_COMMON/VxlObject.h"
@@ -49,7 +50,8 @@ std::optional<CString> TargetOperations::NameRefusal(const structVxlObject& obje
         }
     }
     std::optional<CString> refusal;
-    const bool judged = WithNameRules(object, askServer, [&](const NameRules& rules) {
+    const bool judged = WithNameDoor(object, askServer, [&](const NameDoor& door) {
+        const NameRules& rules = door.Rules();
         for (const CString& name : names) {
             if (const CString why = name.IsEmpty() ? CString() : WhyNotStatementName(name, rules); !why.IsEmpty()) {
                 refusal.emplace();
@@ -101,9 +103,9 @@ bool TargetOperations::NamesPassRules(const structVxlObject& object, const std::
                                       bool askServer, const char* what,
                                       const std::function<CString(const CString&, const NameRules&)>& why) {
     std::optional<CString> refusal;
-    if (!WithNameRules(object, askServer, [&](const NameRules& rules) {
+    if (!WithNameDoor(object, askServer, [&](const NameDoor& door) {
             for (const CString& name : names) {
-                if (const CString reason = why(name, rules); !reason.IsEmpty()) {
+                if (const CString reason = why(name, door.Rules()); !reason.IsEmpty()) {
                     refusal.emplace();
                     refusal->Format("%s %s has %s %s: %s; nothing was changed", object.typeName.GetString(),
                                     object.name.GetString(), what, reason.GetString(), name.GetString());
@@ -198,19 +200,25 @@ bool TargetOperations::NamesFitStatements(const structVxlObject& object, std::in
     return false;
 }
 
-std::optional<CString> TargetOperations::StatementName(const structVxlObject& object, const CString& name,
-                                                      NameKind kind) {
-    if (object.effectiveDbType == DbTabular) {
-        return name;
-    }
+std::optional<DoorName> TargetOperations::StatementName(const NameDoor& door, const structVxlObject& object,
+                                                       const CString& name, NameKind kind) {
     CString why;
-    std::optional<CString> written = WrittenNameOfType(name, object.effectiveDbType, kind, why);
+    std::optional<DoorName> written = door.Name(name, kind, why);
     if (!written) {
         lastError.Format("%s %s has a name that is %s: %s; nothing was changed", object.typeName.GetString(),
                          object.name.GetString(), why.GetString(), name.GetString());
         view->ShowErrorMessage(lastError);
     }
     return written;
+}
+
+std::optional<DoorName> TargetOperations::StatementName(const structVxlObject& object, const CString& name,
+                                                       NameKind kind, bool askServer) {
+    std::optional<DoorName> written;
+    const bool opened = WithNameDoor(object, askServer, [&](const NameDoor& door) {
+        written = StatementName(door, object, name, kind);
+    });
+    return opened ? written : std::nullopt;  // not opened: reported by the pool, in lastError
 }
 
 bool TargetOperations::OneNamesFitStatements(const structVxlObject& object, const std::vector<CString>& names,
@@ -248,25 +256,43 @@ bool TargetOperations::StorageLocationFitsStatements(const structVxlObject& obje
            (parts.column.IsEmpty() || ColumnNamesFitStatements(object, std::vector<CString>{parts.column}));
 }
 
-bool TargetOperations::ProcedureNamesFitStatements(const structVxlProcedureInfo& procedure, int connectKey,
-                                                   bool askServer) {
+structVxlObject TargetOperations::ProcedureNamed(const structVxlProcedureInfo& procedure, int connectKey) {
     structVxlObject named;
     named.typeName = "Procedure";
     named.name = procedure.procName;
     named.connectKey = connectKey;
     named.effectiveDbType = procedure.effectiveDbType;
-    return NamesFitStatements(named,
+    return named;
+}
+
+bool TargetOperations::ProcedureNamesFitStatements(const structVxlProcedureInfo& procedure, int connectKey,
+                                                   bool askServer) {
+    return NamesFitStatements(ProcedureNamed(procedure, connectKey),
                               {procedure.procDatabase, procedure.procSchema, procedure.procSqlName, procedure.callName},
                               askServer);
 }
 
-bool TargetOperations::TokensSubstituted(const structVxlObject& object, CString& text, StatementReading* reading) {
-    if (repositoryAccess->StringSubstitutions(object, text, false, {}, reading)) {
-        return true;
+bool TargetOperations::TokensSubstituted(const structVxlObject& object, CString& text, bool askServer,
+                                         StatementReading* reading) {
+    bool substituted = false;
+    // The values are judged while the door is open: its rules may count on its connection.
+    const bool opened = WithNameDoor(object, askServer, [&](const NameDoor& door) {
+        if (reading != nullptr) {
+            reading->names = &door.Rules();
+        }
+        substituted = repositoryAccess->StringSubstitutions(object, text, false, {}, reading, &door.Rules());
+        if (reading != nullptr) {
+            reading->names = nullptr;
+        }
+    });
+    if (!opened) {
+        return false;  // reported by the pool, in lastError
     }
-    lastError = repositoryAccess->lastError;
-    view->ShowErrorMessage(lastError);
-    return false;
+    if (!substituted) {
+        lastError = repositoryAccess->lastError;
+        view->ShowErrorMessage(lastError);
+    }
+    return substituted;
 }
 
 }  // namespace Orlevant::TargetAccess

@@ -119,28 +119,27 @@ struct WrittenIndexNames {
     std::vector<CString> partitions;
 };
 
-// The names of the index's statement written by WrittenNameOfType; nullopt, with its why, when it refuses one.
+// The names of the index's statement written by the door; nullopt, with its why, when it refuses one.
 std::optional<WrittenIndexNames> WriteIndexNames(const structVxlObject& table, const IndexDefinition& index,
-                                                 bool constraint, CString& why) {
+                                                 bool constraint, const NameDoor& door, CString& why) {
     const int dbType = table.effectiveDbType;
     WrittenIndexNames names;
-    std::optional<CString> written = WrittenNameOfType(table.sqlName, dbType, NameKind::Table, why);
+    std::optional<DoorName> written = door.Name(table.sqlName, NameKind::Table, why);
     if (!written) {
         return std::nullopt;
     }
-    names.table = *written;
-    written = UsesBareName(index, dbType, constraint)
-                  ? WrittenNameOfType(index.name, dbType, NameKind::Any, why)
-                  : WrittenPathOfType(QualifiedIndexName(table, index.name), dbType, NameKind::Any, why);
+    names.table = written->Text();
+    written = UsesBareName(index, dbType, constraint) ? door.Name(index.name, NameKind::Any, why)
+                                                      : door.Path(QualifiedIndexName(table, index.name), NameKind::Any, why);
     if (!written) {
         return std::nullopt;
     }
-    names.index = *written;
+    names.index = written->Text();
     for (const CString& partition : index.partitionNames) {
-        if (!(written = WrittenNameOfType(partition, dbType, NameKind::Any, why))) {
+        if (!(written = door.Name(partition, NameKind::Any, why))) {
             return std::nullopt;
         }
-        names.partitions.push_back(*written);
+        names.partitions.push_back(written->Text());
     }
     return names;
 }
@@ -332,13 +331,14 @@ std::vector<CString> HashIndexColumnLists(int dbType, const IndexDefinition& ind
     return {HashIndexColumnList(index.hashDistribution, false), HashIndexColumnList(index.hashOrderBy, true)};
 }
 
-bool BuildCreateIndexText(const structVxlObject& table, const IndexDefinition& index, CString& text, CString& why) {
+bool BuildCreateIndexText(const structVxlObject& table, const IndexDefinition& index, const NameDoor& door,
+                          CString& text, CString& why) {
     const int dbType = table.effectiveDbType;
     const IndexOptions options = ParseOptions(index.options);
     const bool constraint = IsPrimaryKeyConstraint(index, dbType);
     text.Empty();
     why.Empty();
-    const std::optional<WrittenIndexNames> names = WriteIndexNames(table, index, constraint, why);
+    const std::optional<WrittenIndexNames> names = WriteIndexNames(table, index, constraint, door, why);
     if (!names) {
         return false;
     }
@@ -380,7 +380,7 @@ bool BuildCreateIndexText(const structVxlObject& table, const IndexDefinition& i
         text.AppendFormat("WITH ( FILLFACTOR = %d ) ", index.pctFree);
     }
     if (!index.tablespace.IsEmpty() && (dbType == DbSqlServer || dbType == DbOracle || IsGreenplumOrParAccel(dbType))) {
-        const std::optional<CString> location = WrittenStorageLocation(index.tablespace, dbType, why);
+        const std::optional<DoorName> location = door.StorageLocation(index.tablespace, why);
         if (!location) {
             text.Empty();
             return false;

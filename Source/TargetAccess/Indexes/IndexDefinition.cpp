@@ -37,12 +37,11 @@ std::vector<CString> QualifiedIndexName(const structVxlObject& table, const CStr
 }
 
 std::optional<std::vector<CString>> IndexFollowUpTexts(const structVxlObject& table, const IndexDefinition& index,
-                                                       CString& why) {
+                                                       const NameDoor& door, CString& why) {
     std::vector<CString> texts;
     const int dbType = table.effectiveDbType;
     if (dbType == DbOracle && IsPrimaryKeyConstraint(index, dbType)) {
-        const std::optional<CString> name =
-            WrittenPathOfType(QualifiedIndexName(table, index.name), dbType, NameKind::Any, why);
+        const std::optional<DoorName> name = door.Path(QualifiedIndexName(table, index.name), NameKind::Any, why);
         if (!name) {
             return std::nullopt;
         }
@@ -54,9 +53,8 @@ std::optional<std::vector<CString>> IndexFollowUpTexts(const structVxlObject& ta
         }
         texts.push_back(text);
     } else if (dbType == DbGreenplum && index.clustered) {
-        const std::optional<CString> tableName = WrittenNameOfType(table.sqlName, dbType, NameKind::Table, why);
-        const std::optional<CString> indexName =
-            tableName ? WrittenNameOfType(index.name, dbType, NameKind::Any, why) : std::nullopt;
+        const std::optional<DoorName> tableName = door.Name(table.sqlName, NameKind::Table, why);
+        const std::optional<DoorName> indexName = tableName ? door.Name(index.name, NameKind::Any, why) : std::nullopt;
         if (!indexName) {
             return std::nullopt;
         }
@@ -65,12 +63,12 @@ std::optional<std::vector<CString>> IndexFollowUpTexts(const structVxlObject& ta
     return texts;
 }
 
-std::optional<CString> BuildDropIndexText(const structVxlObject& table, const IndexDefinition& index, CString& why) {
+std::optional<CString> BuildDropIndexText(const structVxlObject& table, const IndexDefinition& index,
+                                          const NameDoor& door, CString& why) {
     const int dbType = table.effectiveDbType;
     if (IsPrimaryKeyConstraint(index, dbType)) {
-        const std::optional<CString> tableName = WrittenNameOfType(table.sqlName, dbType, NameKind::Table, why);
-        const std::optional<CString> constraint =
-            tableName ? WrittenNameOfType(index.name, dbType, NameKind::Any, why) : std::nullopt;
+        const std::optional<DoorName> tableName = door.Name(table.sqlName, NameKind::Table, why);
+        const std::optional<DoorName> constraint = tableName ? door.Name(index.name, NameKind::Any, why) : std::nullopt;
         if (!constraint) {
             return std::nullopt;
         }
@@ -81,6 +79,7 @@ std::optional<CString> BuildDropIndexText(const structVxlObject& table, const In
     // type's schema.index, elsewhere the index qualified as its table is.
     std::vector<CString> indexParts = QualifiedIndexName(table, index.name);
     std::optional<CString> onTable = CString();
+    std::optional<DoorName> onTableName;
     switch (dbType) {
     case DbSqlServer:
         indexParts = StatementNameParts(CString(table.schemaQualifiedName).TrimRight(), dbType);
@@ -93,7 +92,8 @@ std::optional<CString> BuildDropIndexText(const structVxlObject& table, const In
         [[fallthrough]];
     case DbPdw:
         indexParts = {index.name};
-        onTable = WrittenNameOfType(table.sqlName, dbType, NameKind::Table, why);
+        onTableName = door.Name(table.sqlName, NameKind::Table, why);
+        onTable = onTableName ? std::optional<CString>(onTableName->Text()) : std::nullopt;
         break;
     case DbCustom:
         indexParts = table.schema.IsEmpty() ? std::vector<CString>{index.name}
@@ -101,8 +101,7 @@ std::optional<CString> BuildDropIndexText(const structVxlObject& table, const In
         break;
     default: break;
     }
-    const std::optional<CString> indexName =
-        onTable ? WrittenPathOfType(indexParts, dbType, NameKind::Any, why) : std::nullopt;
+    const std::optional<DoorName> indexName = onTable ? door.Path(indexParts, NameKind::Any, why) : std::nullopt;
     if (!indexName) {
         return std::nullopt;
     }

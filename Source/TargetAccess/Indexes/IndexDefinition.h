@@ -6,6 +6,7 @@
 
 #include "Platform/Mfc/CString.h"
 #include "RepositoryAccess/IndexRows.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "_COMMON/VxlObject.h"
 
 namespace Orlevant::TargetAccess {
@@ -53,19 +54,21 @@ CString IndexWordRefusal(int dbType, const IndexDefinition& index);
 std::vector<CString> HashIndexColumnLists(int dbType, const IndexDefinition& index);
 
 // The create statement for the table's effective database type, without terminator,
-// the table's, the index's and the partitions' names written by WrittenNameOfType
-// (StatementNameDoor.h), the tablespace (its parameters filled by the caller) by
-// WrittenStorageLocation; false when the index has neither columns nor a function text
-// and is not clustered (why empty), or with the writer's why when it refuses a name.
-bool BuildCreateIndexText(const structVxlObject& table, const IndexDefinition& index, CString& text, CString& why);
+// the table's, the index's and the partitions' names written by the door of the server
+// it goes to (NameDoor, StatementNameDoor.h), the tablespace (its parameters filled by
+// the caller) by NameDoor::StorageLocation; false when the index has neither columns nor
+// a function text and is not clustered (why empty), or with the door's why when it
+// refuses a name.
+bool BuildCreateIndexText(const structVxlObject& table, const IndexDefinition& index, const NameDoor& door,
+                          CString& text, CString& why);
 // The follow-up statements of a create (Oracle primary key, Greenplum clustered index),
-// their names written by WrittenNameOfType (StatementNameDoor.h); nullopt, with the
-// writer's why, when it refuses one.
+// their names written by the door; nullopt, with the door's why, when it refuses one.
 std::optional<std::vector<CString>> IndexFollowUpTexts(const structVxlObject& table, const IndexDefinition& index,
-                                                       CString& why);
+                                                       const NameDoor& door, CString& why);
 // The drop statement, without terminator, its names (a primary key's DROP CONSTRAINT,
 // the index and its table of every type's DROP INDEX) written as IndexFollowUpTexts
 // writes them; nullopt with why as there.
-std::optional<CString> BuildDropIndexText(const structVxlObject& table, const IndexDefinition& index, CString& why);
+std::optional<CString> BuildDropIndexText(const structVxlObject& table, const IndexDefinition& index,
+                                          const NameDoor& door, CString& why);
 
 }  // namespace Orlevant::TargetAccess

@@ -23,11 +23,10 @@
 namespace Orlevant::TargetAccess {
 namespace {
 
-// The rename statement without terminator, its names written by the statement name
-// writer; empty where the type renames no index itself; nullopt, with the writer's why,
-// when it refuses a name.
+// The rename statement without terminator, its names written by the door; empty where
+// the type renames no index itself; nullopt, with the door's why, when it refuses a name.
 std::optional<CString> RenameIndexText(const structVxlObject& table, const CString& oldName, const CString& newName,
-                                       CString& why) {
+                                       const NameDoor& door, CString& why) {
     const int dbType = table.effectiveDbType;
     std::vector<CString> oldParts;
     switch (dbType) {
@@ -44,9 +43,8 @@ std::optional<CString> RenameIndexText(const structVxlObject& table, const CStri
     case DbGreenplum: oldParts = QualifiedIndexName(table, oldName); break;
     default: return CString();
     }
-    const std::optional<CString> oldText = WrittenPathOfType(oldParts, dbType, NameKind::Any, why);
-    const std::optional<CString> newText =
-        oldText ? WrittenNameOfType(newName, dbType, NameKind::Any, why) : std::nullopt;
+    const std::optional<DoorName> oldText = door.Path(oldParts, NameKind::Any, why);
+    const std::optional<DoorName> newText = oldText ? door.Name(newName, NameKind::Any, why) : std::nullopt;
     if (!newText) {
         return std::nullopt;
     }
@@ -138,7 +136,11 @@ bool TargetOperations::RenameIndex(structVxlObject object, CString oldName, CStr
         return false;
     }
     CString why;
-    const std::optional<CString> text = RenameIndexText(object, oldName, newName, why);
+    std::optional<CString> text;
+    if (!WithNameDoor(object, execute,
+                      [&](const NameDoor& door) { text = RenameIndexText(object, oldName, newName, door, why); })) {
+        return false;  // reported by the pool, in lastError
+    }
     if (!text) {
         lastError.Format("%s %s has a name that is %s; nothing was changed", object.typeName.GetString(),
                          object.name.GetString(), why.GetString());

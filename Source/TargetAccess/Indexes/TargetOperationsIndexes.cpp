@@ -13,6 +13,7 @@
 #include "RepositoryAccess/VxlTaskContext.h"
 #include "TargetAccess/IView.h"
 #include "TargetAccess/TargetOperations.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/OperationType.h"
@@ -184,14 +185,21 @@ bool TargetOperations::GenerateIndexStatements(const structVxlObject& object, in
     // The location is written as a name once its parameters are filled, as it was judged.
     index.tablespace = repositoryAccess->SubstituteParameters(index.tablespace);
     CString why;
-    if (!BuildCreateIndexText(object, index, statement, why)) {
+    bool built = false;
+    std::optional<std::vector<CString>> written;
+    if (!WithNameDoor(object, execute, [&](const NameDoor& door) {
+            built = BuildCreateIndexText(object, index, door, statement, why);
+            written = built ? IndexFollowUpTexts(object, index, door, why) : std::nullopt;
+        })) {
+        return false;  // reported by the pool, in lastError
+    }
+    if (!built) {
         if (!why.IsEmpty()) {
             RefuseIndexName(object, index, why);
         }
         return false;
     }
     statement = repositoryAccess->SubstituteParameters(statement + object.terminator);
-    const std::optional<std::vector<CString>> written = IndexFollowUpTexts(object, index, why);
     if (!written) {
         return RefuseIndexName(object, index, why);
     }
@@ -308,7 +316,11 @@ bool TargetOperations::DropIndex(structVxlObject& object, int indexKey, bool exe
         }
         if (statement.IsEmpty()) {
             CString why;
-            const std::optional<CString> drop = BuildDropIndexText(object, index, why);
+            std::optional<CString> drop;
+            if (!WithNameDoor(object, execute,
+                              [&](const NameDoor& door) { drop = BuildDropIndexText(object, index, door, why); })) {
+                return false;  // reported by the pool, in lastError
+            }
             if (!drop) {
                 return RefuseIndexName(object, index, why);
             }

@@ -52,10 +52,11 @@ bool IsMacroCall(const structVxlProcedureInfo& procedure) {
     return procedure.effectiveDbType == DbTeradata && IsMacroProcedure(procedure.procTypeCode);
 }
 
-// The call, its procedure's name written by WrittenNameOfType; nullopt, with the
-// writer's why, when it refuses the name.
+// The call, its procedure's name written by the door; nullopt, with the door's why,
+// when it refuses the name.
 std::optional<OutputParameterCall> OutputParameterCallOf(const structVxlProcedureInfo& procedure,
-                                                         const structVxlTaskContext& task, CString& why) {
+                                                         const structVxlTaskContext& task, const NameDoor& door,
+                                                         CString& why) {
     OutputParameterCall call;
     call.texts = {task.jobName, task.taskName};
     const int dbType = procedure.effectiveDbType;
@@ -67,7 +68,7 @@ std::optional<OutputParameterCall> OutputParameterCallOf(const structVxlProcedur
         case DbPdw: named = procedure.procSqlName; break;
         default: break;
     }
-    const std::optional<CString> name = WrittenNameOfType(named, dbType, NameKind::Any, why);
+    const std::optional<DoorName> name = door.Name(named, NameKind::Any, why);
     if (!name) {
         return std::nullopt;
     }
@@ -163,7 +164,13 @@ bool TargetOperations::CallWithOutputParameters(const structVxlProcedureInfo& pr
                                                 structVxlTaskContext& task) {
     const int dbType = procedure.effectiveDbType;
     CString why;
-    const std::optional<OutputParameterCall> written = OutputParameterCallOf(procedure, task, why);
+    std::optional<OutputParameterCall> written;
+    if (!WithNameDoor(ProcedureNamed(procedure, procedure.procConnectKey), true,
+                      [&](const NameDoor& door) { written = OutputParameterCallOf(procedure, task, door, why); })) {
+        task.resultMessage = lastError;
+        task.resultCode = kFailureCode;
+        return false;
+    }
     if (!written) {
         return RefuseProcedureCall(procedure, why, task);
     }

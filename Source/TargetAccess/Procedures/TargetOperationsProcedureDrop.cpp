@@ -76,7 +76,11 @@ bool TargetOperations::DropProcedure(structVxlProcedureInfo& procedure, bool exe
         procedure.argumentList = kResultRowSignature;
     }
     CString why;
-    const std::optional<CString> callName = WrittenNameOfType(procedure.callName, dbType, NameKind::Any, why);
+    std::optional<DoorName> callName;
+    if (!WithNameDoor(ProcedureNamed(procedure, connectKey), execute,
+                      [&](const NameDoor& door) { callName = door.Name(procedure.callName, NameKind::Any, why); })) {
+        return false;  // reported by the pool, in lastError
+    }
     if (!callName) {
         lastError.Format("Procedure %s has a name that is %s: %s; nothing was dropped", procedure.procName.GetString(),
                          why.GetString(), procedure.callName.GetString());

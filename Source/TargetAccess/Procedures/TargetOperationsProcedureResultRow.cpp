@@ -39,15 +39,15 @@ struct ResultRowCall {
     std::vector<CString> texts;
 };
 
-// The call, its procedure's name written by WrittenNameOfType; nullopt, with the end of
-// "<name> is ..." in why, when the writer refuses the name.
+// The call, its procedure's name written by the door; nullopt, with the end of
+// "<name> is ..." in why, when the door refuses the name.
 std::optional<ResultRowCall> ResultRowCallOf(const structVxlProcedureInfo& procedure,
-                                             const structVxlTaskContext& task, CString& why) {
+                                             const structVxlTaskContext& task, const NameDoor& door, CString& why) {
     ResultRowCall call;
     call.texts = {task.jobName, task.taskName};
     const bool netezza = procedure.effectiveDbType == DbNetezza;
-    const std::optional<CString> called = WrittenNameOfType(netezza ? procedure.procName : procedure.procSqlName,
-                                                            procedure.effectiveDbType, NameKind::Any, why);
+    const std::optional<DoorName> called =
+        door.Name(netezza ? procedure.procName : procedure.procSqlName, NameKind::Any, why);
     if (!called) {
         return std::nullopt;
     }
@@ -58,7 +58,7 @@ std::optional<ResultRowCall> ResultRowCallOf(const structVxlProcedureInfo& proce
             values += values.IsEmpty() ? "?" : ",?";
             call.texts.push_back(value);
         }
-        body.Format("%s(%d,?,?,%d,%d,%s)", called->GetString(), task.sequence, task.jobKey,
+        body.Format("%s(%d,?,?,%d,%d,%s)", called->Text().GetString(), task.sequence, task.jobKey,
                     task.taskKey, values.IsEmpty() ? "''" : values.GetString());
     } else {
         CString pairs;
@@ -68,7 +68,7 @@ std::optional<ResultRowCall> ResultRowCallOf(const structVxlProcedureInfo& proce
             call.texts.push_back(value);
         }
         call.texts.push_back(task.resultMessage);
-        body.Format("%s(%d,?,?,%d,%d,ARRAY[%s],?,%d)", called->GetString(), task.sequence,
+        body.Format("%s(%d,?,?,%d,%d,ARRAY[%s],?,%d)", called->Text().GetString(), task.sequence,
                     task.jobKey, task.taskKey, pairs.IsEmpty() ? "['','']" : pairs.GetString(), task.resultCode);
     }
     call.text = "{call " + body + "}";
@@ -117,7 +117,13 @@ bool TargetOperations::CallWithResultRow(structVxlProcedureInfo procedure, struc
     repositoryAccess->GetProcedureParameterValues(procedure, structVxlObject{});
     task.resultMessage.Empty();
     CString why;
-    const std::optional<ResultRowCall> written = ResultRowCallOf(procedure, task, why);
+    std::optional<ResultRowCall> written;
+    if (!WithNameDoor(ProcedureNamed(procedure, procedure.procConnectKey), true,
+                      [&](const NameDoor& door) { written = ResultRowCallOf(procedure, task, door, why); })) {
+        task.resultMessage = lastError;
+        task.resultCode = kFailureCode;
+        return false;
+    }
     if (!written) {
         return RefuseProcedureCall(procedure, why, task);
     }

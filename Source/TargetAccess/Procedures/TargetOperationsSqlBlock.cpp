@@ -7,9 +7,11 @@
 #include "RepositoryAccess/TargetStatement.h"
 #include "RepositoryAccess/VxlTaskContext.h"
 #include "StatementOutput.h"
+#include "StoredStatementNames.h"
 #include "RepositoryAccess/ObjectLookup.h"
 #include "RepositoryAccess/VxlProcedureUsage.h"
 #include "TargetAccess/IView.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "ViewProgress.h"
 #include "_COMMON/StatementReading.h"
@@ -33,10 +35,11 @@ CString TaskNameOf(const structVxlObject& object) {
 
 std::vector<CString> TargetOperations::SplitSqlBlock(const structVxlObject& object, CString text,
                                                      bool fullSubstitution) {
-    return BlockPieces(object, text, fullSubstitution).value_or(std::vector<CString>{});
+    return BlockPieces(object.connectKey, object, text, fullSubstitution).value_or(std::vector<CString>{});
 }
 
-std::optional<std::vector<CString>> TargetOperations::BlockPieces(const structVxlObject& object, CString text,
+std::optional<std::vector<CString>> TargetOperations::BlockPieces(int connectKey, const structVxlObject& object,
+                                                                  CString text,
                                                                   bool fullSubstitution) {
     text = repositoryAccess->ExpandVxlExpTokens(text, object.name);
     text = repositoryAccess->SubstituteParameters(text);
@@ -49,7 +52,12 @@ std::optional<std::vector<CString>> TargetOperations::BlockPieces(const structVx
     reading.split.separator = separator;
     reading.split.cuts = {{statementSeparator, "a statement separator (" + statementSeparator + ")"}};
     reading.split.quoteEndsWithLine = true;
-    if (fullSubstitution && !TokensSubstituted(object, text, &reading)) {
+    // The values are judged by the door of the server the block runs on; a blank block
+    // has none to judge.
+    structVxlObject onConnection = object;
+    onConnection.connectKey = connectKey;
+    if (fullSubstitution && !CString(text).Trim().IsEmpty() &&
+        !TokensSubstituted(onConnection, text, true, &reading)) {
         return std::nullopt;
     }
     text += "\n";
@@ -85,13 +93,16 @@ bool TargetOperations::ExecuteSqlBlock(int connectKey, structVxlObject object, C
                                        structVxlTaskContext* context, bool quiet) {
     structVxlTaskContext ownContext;
     structVxlTaskContext& task = context != nullptr ? *context : ownContext;
-    const std::optional<std::vector<CString>> pieces = BlockPieces(object, text, true);
-    if (!pieces) {
-        task.resultMessage = lastError;
-        task.resultCode = kFailureCode;
+    const auto refuse = [&](const CString& message, int code) {
+        task.resultMessage = message;
+        task.resultCode = code;
         view->ReportActionResult(5, TaskKeyOf(object), TaskNameOf(object), "Update", task.resultMessage,
                                  "SQL Statement Failed", task.extraValue);
         return false;
+    };
+    const std::optional<std::vector<CString>> pieces = BlockPieces(connectKey, object, text, true);
+    if (!pieces) {
+        return refuse(lastError, kFailureCode);
     }
     CString joined;
     for (const CString& piece : *pieces) {
@@ -99,11 +110,10 @@ bool TargetOperations::ExecuteSqlBlock(int connectKey, structVxlObject object, C
     }
     joined = joined.Left(joined.GetLength() - statementSeparator.GetLength());
     if (joined.IsEmpty()) {
-        task.resultMessage = "SQL Block not found or empty. No action";
-        task.resultCode = kEmptyBlockCode;
-        view->ReportActionResult(5, TaskKeyOf(object), TaskNameOf(object), "Update", task.resultMessage,
-                                 "SQL Statement Failed", task.extraValue);
-        return false;
+        return refuse("SQL Block not found or empty. No action", kEmptyBlockCode);
+    }
+    if (!BlockNamesKeptWhole(connectKey, object, *pieces)) {
+        return refuse(lastError, kFailureCode);
     }
 
     // The log is the work buffer: it loses what it held, and keeps what was not run.
@@ -128,6 +138,29 @@ bool TargetOperations::ExecuteSqlBlock(int connectKey, structVxlObject object, C
         }
     }
     return true;
+}
+
+bool TargetOperations::BlockNamesKeptWhole(int connectKey, const structVxlObject& object,
+                                           const std::vector<CString>& pieces) {
+    structVxlObject onConnection = object;
+    onConnection.connectKey = connectKey;
+    CString refusal;
+    if (!WithNameDoor(onConnection, true, [&](const NameDoor& door) {
+            for (std::size_t at = 0; at < pieces.size() && refusal.IsEmpty(); ++at) {
+                if (const std::optional<NameCutByServer> cut = NameTheServerWouldCut(pieces[at], door.Rules())) {
+                    refusal.Format("Statement %d of the block names %s, which is %s; nothing was run",
+                                   static_cast<int>(at + 1), cut->name.GetString(), cut->why.GetString());
+                }
+            }
+        })) {
+        return false;  // reported by the pool, in lastError
+    }
+    if (refusal.IsEmpty()) {
+        return true;
+    }
+    lastError = refusal;
+    view->ShowErrorMessage(lastError);
+    return false;
 }
 
 // One statement of a block: run, gather its output into the context, report. False

@@ -8,6 +8,7 @@
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/IView.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierRules.h"
@@ -93,13 +94,15 @@ bool TargetOperations::DropColumnStatistics(structVxlObject& object, CString col
         return false;
     }
     // The table as the writer writes its database and name; the columns as the catalog spells them.
-    const std::optional<CString> database =
-        object.database.IsEmpty() ? CString() : StatementName(object, object.database);
-    const std::optional<CString> table = database ? StatementName(object, object.name, NameKind::Table) : std::nullopt;
+    std::optional<DoorName> database;
+    if (!object.database.IsEmpty() && !(database = StatementName(object, object.database, NameKind::Any, execute))) {
+        return false;
+    }
+    const std::optional<DoorName> table = StatementName(object, object.name, NameKind::Table, execute);
     if (!table) {
         return false;
     }
-    const CString on = database->IsEmpty() ? *table : *database + "." + *table;
+    const CString on = database ? *database + "." + *table : table->Text();
     for (const CString& columns : collected) {
         const CString sql = "DROP STATS COLUMN(" + ListOfIdentifiers(columns) + ") ON " + on + MetaTerminator;
         statementLog += sql + statementSeparator;

@@ -59,13 +59,13 @@ bool TargetOperations::GroomTable(structVxlObject& object, CString options, bool
     if (!TableIsThere(object, execute, resultText)) {
         return false;
     }
-    const std::optional<CString> table = StatementName(object, object.sqlName, NameKind::Table);
+    const std::optional<DoorName> table = StatementName(object, object.sqlName, NameKind::Table);
     if (!table) {
         return Refuse(CString(lastError), resultText);
     }
     // The options are the caller's words of the GROOM statement, as it passes them.
     CString sql;
-    sql.Format("GROOM TABLE %s %s", table->GetString(), options.GetString());
+    sql.Format("GROOM TABLE %s %s", table->Text().GetString(), options.GetString());
     sql += object.terminator;
     statementLog += sql + statementSeparator;
     return !execute || RunAndReadMessage(object, sql, kGroomMessagePrefixes, resultText);
@@ -86,7 +86,7 @@ bool TargetOperations::VacuumTable(structVxlObject& object, bool analyze, bool e
     if (!TableIsThere(object, execute, resultText)) {
         return false;
     }
-    const std::optional<CString> table = StatementName(object, object.sqlName, NameKind::Table);
+    const std::optional<DoorName> table = StatementName(object, object.sqlName, NameKind::Table);
     if (!table) {
         return Refuse(CString(lastError), resultText);
     }

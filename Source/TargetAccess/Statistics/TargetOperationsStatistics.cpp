@@ -5,6 +5,7 @@
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "RepositoryAccess/TableAttributeRequest.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -110,8 +111,8 @@ bool TargetOperations::RunStatistics(structVxlObject& object, int action, bool e
     // server's rules, which may count a name on the connection while it is held.
     CString command;
     bool made = false;
-    if (!WithNameRules(object, execute, [&](const NameRules& rules) {
-            made = repositoryAccess->GetStatisticsCommand(object, action, command, &rules);
+    if (!WithNameDoor(object, execute, [&](const NameDoor& door) {
+            made = repositoryAccess->GetStatisticsCommand(object, action, command, &door.Rules());
         })) {
         return Refuse(CString(lastError), resultText);
     }
@@ -154,7 +155,7 @@ bool TargetOperations::RunStatisticsScript(structVxlObject& object, bool execute
     }
     bool allRan = true;
     for (CString statement : ScriptStatements(script)) {
-        if ((execute || !keepTokens) && !TokensSubstituted(object, statement)) {
+        if ((execute || !keepTokens) && !TokensSubstituted(object, statement, execute)) {
             return Refuse(CString(lastError), resultText);
         }
         statement += object.terminator;

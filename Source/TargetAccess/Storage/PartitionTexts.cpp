@@ -2,83 +2,88 @@
 #include "TargetAccess/PartitionTexts.h"
 
 #include <algorithm>
-#include <cctype>
-#include <string>
+#include <cstddef>
+#include <string_view>
+#include <utility>
 
-#include "TargetAccess/StatementNameDoor.h"
 #include "_COMMON/DatabaseTypes.h"
+#include "_COMMON/NamePlacement.h"
+#include "_COMMON/StatementTokens.h"
 
 namespace Orlevant::TargetAccess {
 namespace {
 
-// The three spellings of the creating keywords that the stored statements use.
-constexpr const char* kCreatePartition[] = {"create partition", "Create Partition", "CREATE PARTITION"};
-
-// Where the name after "<create partition> <kind> " starting at position starts, or
-// -1 when kind (any letter case) does not follow there.
-int NameStart(const CString& text, int position, const char* kind) {
-    const int kindLength = static_cast<int>(std::char_traits<char>::length(kind));
-    int at = position + static_cast<int>(std::char_traits<char>::length(kCreatePartition[0]));
-    const auto skipBlanks = [&] {
-        while (at < text.GetLength() && std::isspace(static_cast<unsigned char>(text[at])) != 0) {
-            ++at;
-        }
-    };
-    skipBlanks();
-    if (text.Mid(at, kindLength).CompareNoCase(kind) != 0) {
-        return -1;
-    }
-    at += kindLength;
-    if (at >= text.GetLength() || std::isspace(static_cast<unsigned char>(text[at])) == 0) {
-        return -1;
-    }
-    skipBlanks();
-    return at;
-}
-
-// The name written at start: a bracketed or quoted one to its closing mark (doubled
-// marks inside), else the characters up to a blank, "(" or ";".
-CString NameAt(const CString& text, int start) {
-    const int length = text.GetLength();
-    if (start < length && (text[start] == '[' || text[start] == '"')) {
-        const char close = text[start] == '[' ? ']' : '"';
-        for (int at = start + 1; at < length; ++at) {
-            if (text[at] != close) {
-                continue;
-            }
-            if (at + 1 < length && text[at + 1] == close) {
+// Where the bracketed name that opens at begin of text ends as T-SQL reads it: a "]]"
+// inside stands for one "]" (QUOTENAME's doubling); text's end when nothing closes it.
+int BracketedNameEnd(std::string_view text, int begin) {
+    for (std::size_t at = static_cast<std::size_t>(begin) + 1; at < text.size(); ++at) {
+        if (text[at] == ']') {
+            if (at + 1 < text.size() && text[at + 1] == ']') {
                 ++at;
                 continue;
             }
-            return text.Mid(start, at + 1 - start);
+            return static_cast<int>(at + 1);
         }
-        return text.Mid(start);
     }
-    int at = start;
-    while (at < length && std::isspace(static_cast<unsigned char>(text[at])) == 0 && text[at] != '(' &&
-           text[at] != ';') {
-        ++at;
-    }
-    return text.Mid(start, at - start);
+    return static_cast<int>(text.size());
 }
 
-// The names the text's CREATE PARTITION <kind> statements make, in the text's order.
-std::vector<CString> CreatedNames(const CString& text, const char* kind) {
-    std::vector<int> starts;
-    for (const char* create : kCreatePartition) {
-        for (int at = text.Find(create); at >= 0; at = text.Find(create, at + 1)) {
-            starts.push_back(at);
+// The code of text as SQL Server reads it: the tokens of its lexer without comments,
+// a bracketed name held to its T-SQL end (the text after it read again from there, so
+// that nothing inside the brackets opens a comment or a literal).
+std::vector<StatementToken> SqlServerCode(std::string_view text) {
+    std::vector<StatementToken> code;
+    for (int from = 0, next = 0; next >= 0; from = next) {
+        next = -1;
+        for (StatementToken& token :
+             ReadTokens(text.substr(static_cast<std::size_t>(from)), LexiconsOf(DbSqlServer).front())) {
+            token.begin += from;
+            const int lexed = token.end + from;
+            const bool bracketed = token.kind == StatementToken::Kind::QuotedName && text[token.begin] == '[';
+            token.end = bracketed ? BracketedNameEnd(text, token.begin) : lexed;
+            const int end = token.end;
+            if (IsCode(token)) {
+                code.push_back(std::move(token));
+            }
+            if (end > lexed) {
+                next = end;
+                break;
+            }
         }
     }
-    std::sort(starts.begin(), starts.end());
+    return code;
+}
+
+// The names the text's CREATE PARTITION <kind> statements make, as written, in the
+// text's order, read as SQL Server reads it (SqlServerCode): what comments, literals and
+// quoted names hold is no statement, and a name ends where SQL Server's reading ends it;
+// a dotted name is taken whole, for the door to refuse. The name counts only where the
+// grammar's next word follows it (follower: "AS" after a scheme's name, "(" after a
+// function's): a text that SQL Server cannot read as the statement makes nothing, and
+// nothing of another name may be dropped for it.
+std::vector<CString> CreatedNames(const CString& text, const char* kind, const char* follower) {
+    const std::vector<StatementToken> code =
+        SqlServerCode(std::string_view(text.GetString(), static_cast<std::size_t>(text.GetLength())));
+    // Keywords in any letter case, as SQL Server reads them.
+    const auto isWord = [&](std::size_t at, const char* word) {
+        return at < code.size() && code[at].kind != StatementToken::Kind::QuotedName &&
+               CString(code[at].value).CompareNoCase(word) == 0;
+    };
+    const auto isName = [&](std::size_t at) {
+        return at < code.size() &&
+               (code[at].kind == StatementToken::Kind::Word || code[at].kind == StatementToken::Kind::QuotedName);
+    };
     std::vector<CString> names;
-    for (const int start : starts) {
-        const int nameStart = NameStart(text, start, kind);
-        if (nameStart < 0) {
+    for (std::size_t at = 0; at + 3 < code.size(); ++at) {
+        if (!isWord(at, "CREATE") || !isWord(at + 1, "PARTITION") || !isWord(at + 2, kind) || !isName(at + 3)) {
             continue;
         }
-        if (const CString name = NameAt(text, nameStart); !name.IsEmpty()) {
-            names.push_back(name);
+        std::size_t last = at + 3;
+        while (isWord(last + 1, ".") && isName(last + 2)) {
+            last += 2;
+        }
+        if (isWord(last + 1, follower)) {
+            names.push_back(text.Mid(code[at + 3].begin, code[last].end - code[at + 3].begin));
         }
     }
     return names;
@@ -111,29 +116,29 @@ CString ReduceTeradataPartitionExpression(const CString& constraintText) {
 }
 
 std::vector<CString> SqlServerSchemeNames(const CString& schemeStatement) {
-    return CreatedNames(schemeStatement, "SCHEME");
+    return CreatedNames(schemeStatement, "SCHEME", "AS");
 }
 
 CString SqlServerFunctionName(const CString& functionStatement) {
-    const std::vector<CString> names = CreatedNames(functionStatement, "FUNCTION");
+    const std::vector<CString> names = CreatedNames(functionStatement, "FUNCTION", "(");
     return names.empty() ? CString() : names.front();
 }
 
-std::vector<CString> SqlServerSchemeDropStatements(const CString& schemeStatement) {
+std::vector<CString> SqlServerSchemeDropStatements(const CString& schemeStatement, const NameDoor& door) {
     std::vector<CString> statements;
     for (const CString& name : SqlServerSchemeNames(schemeStatement)) {
         CString why;
-        if (const auto written = WrittenNameOfType(name, DbSqlServer, NameKind::Any, why)) {
+        if (const std::optional<DoorName> written = door.Name(name, NameKind::Any, why)) {
             statements.push_back("DROP PARTITION SCHEME " + *written);
         }
     }
     return statements;
 }
 
-CString SqlServerFunctionDropStatement(const CString& functionStatement) {
+CString SqlServerFunctionDropStatement(const CString& functionStatement, const NameDoor& door) {
     const CString name = SqlServerFunctionName(functionStatement);
     CString why;
-    const auto written = name.IsEmpty() ? std::nullopt : WrittenNameOfType(name, DbSqlServer, NameKind::Any, why);
+    const std::optional<DoorName> written = name.IsEmpty() ? std::nullopt : door.Name(name, NameKind::Any, why);
     return written ? "DROP PARTITION FUNCTION " + *written : CString();
 }
 

@@ -85,7 +85,7 @@ void RunUnjudged(TargetOperations& operations, TargetStatement& target, const CS
 // again. The code of the last run of the function statement, whose diagnostics
 // are still with the statement for the caller's report.
 SQLRETURN RunPartitionFunction(TargetOperations& operations, TargetStatement& target, const CString& functionSql,
-                               const structVxlStorage& storage, const CString& terminator) {
+                               const std::vector<CString>& drops, const CString& terminator) {
     const SQLRETURN rc = ExecuteSql(target.Handle(), functionSql);
     if (SQL_SUCCEEDED(rc)) {
         return rc;
@@ -99,12 +99,8 @@ SQLRETURN RunPartitionFunction(TargetOperations& operations, TargetStatement& ta
     if (operations.lastNativeError != kObjectAlreadyExists) {
         return rc;
     }
-    for (const CString& drop : SqlServerSchemeDropStatements(storage.partScheme)) {
+    for (const CString& drop : drops) {
         RunUnjudged(operations, target, drop + terminator);
-    }
-    const CString functionDrop = SqlServerFunctionDropStatement(storage.partFunction);
-    if (!functionDrop.IsEmpty()) {
-        RunUnjudged(operations, target, functionDrop + terminator);
     }
     return ExecuteSql(target.Handle(), functionSql);
 }
@@ -190,6 +186,17 @@ bool TargetOperations::CreateSqlServerPartitions(const structVxlObject& object, 
     if (!OneNamesFitStatements(object, names, execute)) {
         return false;
     }
+    // The drops are written through the door before anything runs: the connection the
+    // door asks on is not the one the statements hold.
+    std::vector<CString> drops;
+    if (!WithNameDoor(object, execute, [&](const NameDoor& door) {
+            drops = SqlServerSchemeDropStatements(storage.partScheme, door);
+            if (CString function = SqlServerFunctionDropStatement(storage.partFunction, door); !function.IsEmpty()) {
+                drops.push_back(function);
+            }
+        })) {
+        return false;  // reported by the pool, in lastError
+    }
     const CString functionSql = storage.partFunction + object.terminator;
     statementLog += functionSql + statementSeparator;
     if (execute) {
@@ -197,7 +204,7 @@ bool TargetOperations::CreateSqlServerPartitions(const structVxlObject& object, 
         if (!target.Acquired()) {
             return false;
         }
-        lastRetCode = RunPartitionFunction(*this, target, functionSql, storage, object.terminator);
+        lastRetCode = RunPartitionFunction(*this, target, functionSql, drops, object.terminator);
         CString message;
         message.Format("Attempt to create Partition Function for %s %s has failed.\n", object.typeName.GetString(),
                        object.qualifiedName.GetString());

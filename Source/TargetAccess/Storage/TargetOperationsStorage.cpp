@@ -5,6 +5,7 @@
 #include "StorageReadBack.h"
 #include "TargetAccess/IView.h"
 #include "TargetAccess/StorageTexts.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierRules.h"
@@ -121,8 +122,12 @@ bool ReadTeradataDefinition(TargetOperations& operations, const structVxlObject&
     // SHOW TABLE takes the table as a name of the statement, not as a value: each part
     // that is no plain name of Teradata goes in its double quotes.
     CString why;
-    const std::optional<CString> name =
-        WrittenStatementName(object.qualifiedName, DocumentedNameRules(DbTeradata), NameKind::Table, why);
+    std::optional<DoorName> name;
+    if (!operations.WithNameDoor(object, true, [&](const NameDoor& door) {
+            name = door.Name(object.qualifiedName, NameKind::Table, why);
+        })) {
+        return false;  // reported by the pool, in lastError
+    }
     if (!name) {
         operations.lastError = object.typeName + " " + object.name + " has a name that is " + why + ": " +
                                object.qualifiedName + "; nothing was read";

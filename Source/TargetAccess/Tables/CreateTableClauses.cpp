@@ -212,9 +212,10 @@ CString CreatedTableOwner(const structVxlObject& object) {
 
 std::optional<std::vector<CreateTableFollowUp>> CreateTableFollowUps(const structVxlObject& object,
                                                                      const structVxlStorage& storage, bool tokens,
-                                                                     bool noLogging, CString& why) {
+                                                                     bool noLogging, const NameDoor& door,
+                                                                     CString& why) {
     why.Empty();
-    const std::optional<CString> written = CreateTableName(object, tokens, why);
+    const std::optional<CString> written = CreateTableName(object, tokens, door, why);
     if (!written) {
         return std::nullopt;
     }
@@ -245,14 +246,15 @@ std::optional<std::vector<CreateTableFollowUp>> CreateTableFollowUps(const struc
     }
     case DbGreenplum:
         if (!CreatedTableOwner(object).IsEmpty()) {
-            // A role's name is a name like any other: one that is no plain name is quoted.
-            const std::optional<CString> owner =
-                tokens ? std::optional<CString>("$OWNER$")
-                       : WrittenNameOfType(object.owner, DbGreenplum, NameKind::Any, why);
+            // A role's name is a name like any other: held to the server's limit, quoted
+            // where it is no plain name. The token's value passes the same door's rules in
+            // the token replacer.
+            const std::optional<DoorName> owner = door.Name(object.owner, NameKind::Any, why);
             if (!owner) {
                 return std::nullopt;
             }
-            statements.push_back({"ALTER TABLE " + name + " OWNER TO " + *owner + terminator,
+            statements.push_back({"ALTER TABLE " + name + " OWNER TO " + (tokens ? CString("$OWNER$") : owner->Text()) +
+                                      terminator,
                                   Message("Alter %s %s owner has failed.\n", object)});
         }
         break;

@@ -103,64 +103,69 @@ CString ColumnLines(int dbType, const structVxlColumnList& columns, const std::v
     return text;
 }
 
-// The columns' names written by WrittenNameOfType; nullopt, with its why, when it refuses one.
-std::optional<std::vector<CString>> WrittenColumnNames(int dbType, const structVxlColumnList& columns, CString& why) {
+// The columns' names written by the door; nullopt, with its why, when it refuses one.
+std::optional<std::vector<CString>> WrittenColumnNames(const NameDoor& door, const structVxlColumnList& columns,
+                                                       CString& why) {
     std::vector<CString> names;
     for (int i = 1; i <= columns.count; ++i) {
-        const std::optional<CString> name = WrittenNameOfType(columns.columns[i].colName, dbType, NameKind::Column, why);
+        const std::optional<DoorName> name = door.Name(columns.columns[i].colName, NameKind::Column, why);
         if (!name) {
             return std::nullopt;
         }
-        names.push_back(*name);
+        names.push_back(name->Text());
     }
     return names;
 }
 
 // The storage record with the names its clauses write (the primary index and its
-// columns, the distribution and organize columns) written by WrittenNameOfType;
-// nullopt, with its why, when it refuses one.
-std::optional<structVxlStorage> WrittenStorageNames(int dbType, const structVxlStorage& storage, CString& why) {
+// columns, the distribution and organize columns) written by the door; nullopt, with
+// its why, when it refuses one.
+std::optional<structVxlStorage> WrittenStorageNames(const NameDoor& door, const structVxlStorage& storage,
+                                                    CString& why) {
     structVxlStorage written = storage;
     for (CString* list : {&written.indexColumns, &written.distributionColumns, &written.organizeColumns}) {
-        const std::optional<CString> text = WrittenNameListOfType(*list, dbType, NameKind::Column, why);
+        const std::optional<DoorName> text = door.NameList(*list, NameKind::Column, why);
         if (!text) {
             return std::nullopt;
         }
-        *list = *text;
+        *list = text->Text();
     }
     // Teradata's primary index may have no name of its own.
     if (!written.indexName.IsEmpty()) {
-        const std::optional<CString> name = WrittenNameOfType(written.indexName, dbType, NameKind::Any, why);
+        const std::optional<DoorName> name = door.Name(written.indexName, NameKind::Any, why);
         if (!name) {
             return std::nullopt;
         }
-        written.indexName = *name;
+        written.indexName = name->Text();
     }
     return written;
 }
 
 }  // namespace
 
-std::optional<CString> CreateTableName(const structVxlObject& object, bool tokens, CString& why) {
-    return tokens ? std::optional<CString>("$OBJECT$")
-                  : WrittenNameOfType(object.sqlName, object.effectiveDbType, NameKind::Table, why);
+std::optional<CString> CreateTableName(const structVxlObject& object, bool tokens, const NameDoor& door,
+                                       CString& why) {
+    if (tokens) {
+        return CString("$OBJECT$");
+    }
+    const std::optional<DoorName> name = door.Name(object.sqlName, NameKind::Table, why);
+    return name ? std::optional<CString>(name->Text()) : std::nullopt;
 }
 
 std::optional<CString> CreateTableText(const structVxlObject& object, const structVxlStorage& storage,
                                        const structVxlColumnList& columns, const CreateTableShape& shape,
-                                       CString& why) {
+                                       const NameDoor& door, CString& why) {
     why.Empty();
     const int dbType = object.effectiveDbType;
-    const std::optional<std::vector<CString>> columnNames = WrittenColumnNames(dbType, columns, why);
+    const std::optional<std::vector<CString>> columnNames = WrittenColumnNames(door, columns, why);
     if (!columnNames) {
         return std::nullopt;
     }
     if (shape.columnsOnly) {
         return ColumnLines(dbType, columns, *columnNames, shape);
     }
-    const std::optional<CString> name = CreateTableName(object, shape.tokens, why);
-    const std::optional<structVxlStorage> written =
-        name ? WrittenStorageNames(dbType, storage, why) : std::nullopt;
+    const std::optional<CString> name = CreateTableName(object, shape.tokens, door, why);
+    const std::optional<structVxlStorage> written = name ? WrittenStorageNames(door, storage, why) : std::nullopt;
     if (!written) {
         return std::nullopt;
     }

@@ -33,9 +33,9 @@ std::uint32_t CreateTableTemplateUsage() {
 bool TargetOperations::CreateTable(structVxlObject& object, bool execute, bool ignoreStoredDdl, bool tokens,
                                    bool force, int storageOption, bool columnComments) {
     ClearDiagnostics();
-    // The owner is written by the statement writer, which quotes a role that is no plain name.
+    // The owner is written through the door, which quotes a role that is no plain name.
     if (!NamesFitStatements(object, {}, execute) ||
-        (!CreatedTableOwner(object).IsEmpty() && !StatementName(object, object.owner, NameKind::Any))) {
+        (!CreatedTableOwner(object).IsEmpty() && !StatementName(object, object.owner, NameKind::Any, execute))) {
         return false;
     }
     const int dbType = object.effectiveDbType;
@@ -79,7 +79,7 @@ bool TargetOperations::CreateTable(structVxlObject& object, bool execute, bool i
     if (generated && execute && !GeneratedNamesWithinServerLimit(object)) {
         return false;
     }
-    if ((execute || !force) && !TokensSubstituted(object, statement)) {
+    if ((execute || !force) && !TokensSubstituted(object, statement, execute)) {
         return false;
     }
     statementLog += statement + statementSeparator;
@@ -141,29 +141,13 @@ bool TargetOperations::BuildCreateTableText(const structVxlObject& object, const
     shape.maxLineLength = maxLineLength;
     shape.columnsPerLine = columnsPerLine;
     shape.blockSeparator = repositoryAccess->GetStatementSeparator();
-    // The locations are written as names once their parameters are filled, as they were
-    // judged; a location the writer keeps as it is keeps its tokens for the substitution
-    // of the whole statement.
+    std::optional<CString> written;
     CString why;
-    const auto writtenLocation = [&](CString& location) {
-        const CString filled = repositoryAccess->SubstituteParameters(location);
-        const std::optional<CString> name = WrittenStorageLocation(filled, object.effectiveDbType, why);
-        if (name && *name != filled) {
-            location = *name;
-        }
-        return name.has_value();
-    };
-    structVxlObject located = object;
-    structVxlStorage locatedStorage = storage;
-    if (!columnsOnly && !tokens &&
-        ((!located.tablespace.IsEmpty() && !writtenLocation(located.tablespace)) ||
-         (!locatedStorage.indexSpace.IsEmpty() && !writtenLocation(locatedStorage.indexSpace)))) {
-        lastError.Format("%s %s has a name that is %s; nothing was changed", object.typeName.GetString(),
-                         object.name.GetString(), why.GetString());
-        view->ShowErrorMessage(lastError);
-        return false;
+    if (!WithNameDoor(object, true, [&](const NameDoor& door) {
+            written = CreateTableTextThrough(door, object, storage, *columns, shape, why);
+        })) {
+        return false;  // reported by the pool, in lastError
     }
-    const std::optional<CString> written = CreateTableText(located, locatedStorage, *columns, shape, why);
     if (!written) {
         lastError.Format("%s %s has a name that is %s; nothing was changed", object.typeName.GetString(),
                          object.name.GetString(), why.GetString());
@@ -172,6 +156,31 @@ bool TargetOperations::BuildCreateTableText(const structVxlObject& object, const
     }
     text = *written;
     return true;
+}
+
+std::optional<CString> TargetOperations::CreateTableTextThrough(const NameDoor& door, const structVxlObject& object,
+                                                               const structVxlStorage& storage,
+                                                               const structVxlColumnList& columns,
+                                                               const CreateTableShape& shape, CString& why) {
+    // The locations are written as names once their parameters are filled, as they were
+    // judged; a location the door keeps as it is keeps its tokens for the substitution
+    // of the whole statement.
+    const auto writtenLocation = [&](CString& location) {
+        const CString filled = repositoryAccess->SubstituteParameters(location);
+        const std::optional<DoorName> name = door.StorageLocation(filled, why);
+        if (name && name->Text() != filled) {
+            location = name->Text();
+        }
+        return name.has_value();
+    };
+    structVxlObject located = object;
+    structVxlStorage locatedStorage = storage;
+    if (!shape.columnsOnly && !shape.tokens &&
+        ((!located.tablespace.IsEmpty() && !writtenLocation(located.tablespace)) ||
+         (!locatedStorage.indexSpace.IsEmpty() && !writtenLocation(locatedStorage.indexSpace)))) {
+        return std::nullopt;
+    }
+    return CreateTableText(located, locatedStorage, columns, shape, door, why);
 }
 
 bool TargetOperations::GeneratedNamesWithinServerLimit(const structVxlObject& object) {
@@ -257,8 +266,12 @@ bool TargetOperations::RunCreateTableFollowUps(const structVxlObject& object, co
         }
     }
     CString why;
-    const std::optional<std::vector<CreateTableFollowUp>> followUps =
-        CreateTableFollowUps(object, storage, tokens, noLogging, why);
+    std::optional<std::vector<CreateTableFollowUp>> followUps;
+    if (!WithNameDoor(object, execute, [&](const NameDoor& door) {
+            followUps = CreateTableFollowUps(object, storage, tokens, noLogging, door, why);
+        })) {
+        return false;  // reported by the pool, in lastError
+    }
     if (!followUps) {
         lastError.Format("%s %s has a name that is %s; nothing was changed", object.typeName.GetString(),
                          object.name.GetString(), why.GetString());

@@ -8,6 +8,7 @@
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/IView.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "TargetAccess/VxlTabLauncher.h"
 #include "CommonNonMfcLib/ObjectTypeNaming.h"
@@ -27,8 +28,8 @@ const CString& TruncatedName(const structVxlObject& object) {
     return dbType == DbDb2 || dbType == DbTeradata ? object.qualifiedName : object.sqlName;
 }
 
-// table: TruncatedName as the statement name writer wrote it.
-CString BuiltInTruncate(int dbType, const CString& table, const CString& option) {
+// table: TruncatedName as the door wrote it.
+CString BuiltInTruncate(int dbType, const DoorName& table, const CString& option) {
     switch (dbType) {
     case DbDb2: return "DELETE FROM " + table + " ";
     case DbTeradata: return "DELETE FROM " + table + " ALL";
@@ -67,7 +68,7 @@ bool TargetOperations::DropTable(structVxlObject& object, bool execute) {
             }
         }
     } else {
-        const std::optional<CString> table = StatementName(object, object.sqlName, NameKind::Table);
+        const std::optional<DoorName> table = StatementName(object, object.sqlName, NameKind::Table);
         if (!table) {
             return false;
         }
@@ -131,7 +132,7 @@ bool TargetOperations::TruncateTable(structVxlObject object, CString option, boo
             return false;
         }
         if (sql.IsEmpty()) {
-            const std::optional<CString> table = StatementName(object, TruncatedName(object), NameKind::Table);
+            const std::optional<DoorName> table = StatementName(object, TruncatedName(object), NameKind::Table);
             if (!table) {
                 return false;
             }

@@ -32,19 +32,19 @@ struct MoveNames {
     CString destination;      // the destination's own name
 };
 
-// The names a rename writes, each as the statement name writer wrote it.
+// The names a rename writes, each as the door wrote it.
 struct RenameNames {
-    CString from;     // the old object's SQL name
-    CString to;       // the new object's SQL name
-    CString oldName;  // the old object's own name
-    CString newName;  // the new object's own name
+    DoorName from;     // the old object's SQL name
+    DoorName to;       // the new object's SQL name
+    DoorName oldName;  // the old object's own name
+    DoorName newName;  // the new object's own name
 };
 
 CString RenameStatement(const structVxlObject& oldObject, const structVxlObject& newObject,
                         const RenameNames& names) {
     const bool oldIsView = IsViewObjectType(oldObject.objType);
-    const CString& from = names.from;
-    const CString& to = names.to;
+    const DoorName& from = names.from;
+    const DoorName& to = names.to;
     switch (oldObject.effectiveDbType) {
     case DbSqlServer:
         // Both names are literals of the procedure call. The old one is read as SQL
@@ -108,23 +108,29 @@ CString TargetOperations::MoveStatement(const structVxlObject& source, const str
                 return CString();
             }
         }
-        const auto write = [&](const CString& name, NameKind kind, CString& written) {
+        const auto write = [&](const NameDoor& door, const CString& name, NameKind kind, CString& written) {
             CString why;
-            const std::optional<CString> text =
-                name.IsEmpty() ? name : WrittenNameOfType(name, source.effectiveDbType, kind, why);
-            if (!text) {
+            const std::optional<DoorName> text = name.IsEmpty() ? std::nullopt : door.Name(name, kind, why);
+            if (!name.IsEmpty() && !text) {
                 message.Format("%s %s has a name that is %s: %s; nothing was changed", source.typeName.GetString(),
                                source.name.GetString(), why.GetString(), name.GetString());
                 return false;
             }
-            written = *text;
+            written = text ? text->Text() : name;
             return true;
         };
         MoveNames names;
-        if (!write(schema, NameKind::Any, names.schema) ||
-            !write(source.schemaQualifiedName, NameKind::Table, names.schemaQualified) ||
-            !write(source.qualifiedName, NameKind::Table, names.qualified) ||
-            !write(destination.name, NameKind::Table, names.destination)) {
+        bool written = false;
+        if (!WithNameDoor(source, true, [&](const NameDoor& door) {
+                written = write(door, schema, NameKind::Any, names.schema) &&
+                          write(door, source.schemaQualifiedName, NameKind::Table, names.schemaQualified) &&
+                          write(door, source.qualifiedName, NameKind::Table, names.qualified) &&
+                          write(door, destination.name, NameKind::Table, names.destination);
+            })) {
+            message = lastError;  // the pool's report
+            return CString();
+        }
+        if (!written) {
             return CString();
         }
         return statement(names);
@@ -215,10 +221,10 @@ bool TargetOperations::RenameTable(structVxlObject oldObject, structVxlObject ne
     if (!NamesFitStatements(oldObject, {}, execute) || !NamesFitStatements(newObject, {}, execute)) {
         return false;
     }
-    const std::optional<CString> from = StatementName(oldObject, oldObject.sqlName, NameKind::Table);
-    const std::optional<CString> to = from ? StatementName(newObject, newObject.sqlName, NameKind::Table) : std::nullopt;
-    const std::optional<CString> oldName = to ? StatementName(oldObject, oldObject.name, NameKind::Table) : std::nullopt;
-    const std::optional<CString> newName =
+    const std::optional<DoorName> from = StatementName(oldObject, oldObject.sqlName, NameKind::Table);
+    const std::optional<DoorName> to = from ? StatementName(newObject, newObject.sqlName, NameKind::Table) : std::nullopt;
+    const std::optional<DoorName> oldName = to ? StatementName(oldObject, oldObject.name, NameKind::Table) : std::nullopt;
+    const std::optional<DoorName> newName =
         oldName ? StatementName(newObject, newObject.name, NameKind::Table) : std::nullopt;
     if (!newName) {
         return false;

@@ -9,6 +9,7 @@
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/IView.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierRules.h"
@@ -46,8 +47,8 @@ CatalogQuery CascadeDependentsQuery(const structVxlObject& object) {
 // transaction ends while they may still read it, as each type documents it; empty
 // for a type without one. SQL Server takes its table lock with the count that reads
 // the table, held to the transaction's end; ParAccel's LOCK takes the one lock it has.
-// table: the object's SQL name as the statement name writer wrote it.
-CString WritersLockStatement(int dbType, const CString& table) {
+// table: the object's SQL name as the door wrote it.
+CString WritersLockStatement(int dbType, const DoorName& table) {
     switch (dbType) {
     case DbGreenplum:
     case DbDb2:
@@ -58,14 +59,20 @@ CString WritersLockStatement(int dbType, const CString& table) {
     }
 }
 
+// Whether the type has a statement that locks writers out (WritersLockStatement).
+bool LocksOutWriters(int dbType) {
+    return dbType == DbGreenplum || dbType == DbDb2 || dbType == DbNetezza || dbType == DbParAccel ||
+           dbType == DbSqlServer;
+}
+
 }  // namespace
 
 bool TargetOperations::LockTableAgainstWriters(const structVxlObject& object, bool& locked) {
     locked = false;
-    if (WritersLockStatement(object.effectiveDbType, object.sqlName).IsEmpty()) {
+    if (!LocksOutWriters(object.effectiveDbType)) {
         return true;
     }
-    const std::optional<CString> table = StatementName(object, object.sqlName, NameKind::Table);
+    const std::optional<DoorName> table = StatementName(object, object.sqlName, NameKind::Table);
     if (!table) {
         return false;
     }

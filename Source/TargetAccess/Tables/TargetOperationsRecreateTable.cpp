@@ -1,12 +1,14 @@
 // Re-creating a table from its repository definition while keeping its rows.
 #include <cstddef>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/IView.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierRules.h"
@@ -21,8 +23,8 @@ constexpr int kCopyNamesTried = 100;
 
 // The copy statement: the repository columns that the table has, in repository order,
 // between the tables' names, every name as the statement writer writes it.
-CString CopyRowsStatement(const CString& copyName, const CString& existingName, const std::vector<CString>& into,
-                          const std::vector<CString>& from) {
+CString CopyRowsStatement(const DoorName& copyName, const DoorName& existingName, const std::vector<DoorName>& into,
+                          const std::vector<DoorName>& from) {
     CString intoList;
     CString fromList;
     for (std::size_t i = 0; i < into.size(); ++i) {
@@ -101,32 +103,40 @@ bool TargetOperations::RecreateTableWithData(structVxlObject object, bool execut
     std::vector<int> databaseMatches;
     std::vector<int> repositoryMatches;
     MatchColumns(object.effectiveDbType, *databaseColumns, *repositoryColumns, databaseMatches, repositoryMatches);
-    const std::optional<CString> copyName = StatementName(copy, copy.qualifiedName, NameKind::Table);
-    const std::optional<CString> existingName =
-        copyName ? StatementName(object, object.qualifiedName, NameKind::Table) : std::nullopt;
-    if (!existingName) {
+    // The copy's names and the table's, and the columns both have (the repository's name
+    // of each and the catalog's, quoted as read), through one door of the table's server.
+    std::optional<CString> copyStatement;
+    if (!WithNameDoor(object, execute, [&](const NameDoor& door) {
+            const std::optional<DoorName> copyName = StatementName(door, copy, copy.qualifiedName, NameKind::Table);
+            const std::optional<DoorName> existingName =
+                copyName ? StatementName(door, object, object.qualifiedName, NameKind::Table) : std::nullopt;
+            if (!existingName) {
+                return;
+            }
+            std::vector<DoorName> into;
+            std::vector<DoorName> from;
+            for (int i = 1; i < static_cast<int>(repositoryMatches.size()); ++i) {
+                const int partner = repositoryMatches[static_cast<std::size_t>(i)];
+                if (partner == 0) {
+                    continue;
+                }
+                std::optional<DoorName> repositoryName =
+                    StatementName(door, object, repositoryColumns->columns[i].colName, NameKind::Column);
+                std::optional<DoorName> databaseName =
+                    repositoryName ? StatementName(door, object, databaseColumns->columns[partner].colName,
+                                                   NameKind::Column)
+                                   : std::nullopt;
+                if (!databaseName) {
+                    return;
+                }
+                into.push_back(std::move(*repositoryName));
+                from.push_back(std::move(*databaseName));
+            }
+            copyStatement = CopyRowsStatement(*copyName, *existingName, into, from);
+        }) ||
+        !copyStatement) {
         return false;
     }
-    // The repository's name of each column the table has, and the catalog's (quoted as read).
-    std::vector<CString> into;
-    std::vector<CString> from;
-    for (int i = 1; i < static_cast<int>(repositoryMatches.size()); ++i) {
-        const int partner = repositoryMatches[static_cast<std::size_t>(i)];
-        if (partner == 0) {
-            continue;
-        }
-        const std::optional<CString> repositoryName =
-            StatementName(object, repositoryColumns->columns[i].colName, NameKind::Column);
-        const std::optional<CString> databaseName =
-            repositoryName ? StatementName(object, databaseColumns->columns[partner].colName, NameKind::Column)
-                           : std::nullopt;
-        if (!databaseName) {
-            return false;
-        }
-        into.push_back(*repositoryName);
-        from.push_back(*databaseName);
-    }
-    const CString copyStatement = CopyRowsStatement(*copyName, *existingName, into, from);
 
     statementLog.Empty();
     if (!execute) {
@@ -151,7 +161,7 @@ bool TargetOperations::RecreateTableWithData(structVxlObject object, bool execut
     if (!CreateTable(copy, true, false, false, force, 1, false)) {
         return false;
     }
-    if (!CopyRowsAndReplaceTable(object, copy, copyStatement, writersLockedOut, inTransaction) ||
+    if (!CopyRowsAndReplaceTable(object, copy, *copyStatement, writersLockedOut, inTransaction) ||
         (inTransaction && !CommitTargetTransaction())) {
         NameLeftoverCopy(object, copy, inTransaction);
         return false;
@@ -168,8 +178,8 @@ bool TargetOperations::CopyRowsAndReplaceTable(structVxlObject& object, structVx
                                                bool inTransaction) {
     const bool identityInsert = object.effectiveDbType == DbSqlServer && !object.artificialKeyColumn.IsEmpty();
     const bool netezza = object.effectiveDbType == DbNetezza;
-    std::optional<CString> copyName;
-    std::optional<CString> tableName;
+    std::optional<DoorName> copyName;
+    std::optional<DoorName> tableName;
     if (netezza || identityInsert) {
         copyName = StatementName(copy, copy.sqlName, NameKind::Table);
         tableName = copyName ? StatementName(object, object.sqlName, NameKind::Table) : std::nullopt;

@@ -1,7 +1,9 @@
 // Row counts of target tables, the pre-load action of load tables and renaming an object's table.
 #include <sqlext.h>
 
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
@@ -12,6 +14,8 @@
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/IdentifierRules.h"
+#include "_COMMON/IdentifierText.h"
+#include "_COMMON/StatementNameWriter.h"
 #include "_COMMON/VxlConnection.h"
 #include "_COMMON/VxlObject.h"
 
@@ -38,7 +42,7 @@ int TargetOperations::GetRowCount(structVxlObject object) {
         return -1;
     }
     if (sql.IsEmpty()) {
-        const std::optional<CString> table = StatementName(object, object.qualifiedName, NameKind::Table);
+        const std::optional<DoorName> table = StatementName(object, object.qualifiedName, NameKind::Table);
         if (!table) {
             return -1;
         }
@@ -110,10 +114,12 @@ bool TargetOperations::IsTableLoaded(const structVxlObject& object) {
     if (object.effectiveDbType != DbTeradata || NameRefusal(object, {}, true, reported)) {
         return false;
     }
-    // Written as the writer writes it, and as quietly refused: the truncate reports it.
+    // Written through the door, and as quietly refused: the truncate reports it.
     CString why;
-    const std::optional<CString> table = WrittenNameOfType(object.qualifiedName, DbTeradata, NameKind::Table, why);
-    if (!table) {
+    std::optional<DoorName> table;
+    if (!WithNameDoor(object, true,
+                      [&](const NameDoor& door) { table = door.Name(object.qualifiedName, NameKind::Table, why); }) ||
+        !table) {
         return false;
     }
     const TargetStatement target(*this, object.connectKey);
@@ -130,10 +136,30 @@ bool TargetOperations::IsTableLoaded(const structVxlObject& object) {
 }
 
 CString TargetOperations::SetObjectTableName(structVxlObject& object, CString newName) {
-    if (!object.name.IsEmpty()) {
-        object.qualifiedName.Replace(object.name, newName);
-        object.sqlName.Replace(object.name, newName);
-        object.schemaQualifiedName.Replace(object.name, newName);
+    const int dbType = object.effectiveDbType;
+    // Each form is made from its parts, the new name its last: a text replaced inside the
+    // form would change a schema or database whose name holds the table's.
+    for (CString* form : {&object.qualifiedName, &object.sqlName, &object.schemaQualifiedName}) {
+        CString text = *form;
+        text.TrimRight();
+        if (text.IsEmpty()) {
+            continue;
+        }
+        std::vector<CString> parts = StatementNameParts(text, dbType);
+        CString& last = parts.back();
+        // A form that quotes the name where the record does not keeps its quotes around the new one.
+        if (last != object.name && IdentifierText(last, dbType) != last) {
+            const CString close = last.Right(1);
+            CString inside = newName;
+            inside.Replace(close, close + close);
+            last = last.Left(1) + inside + close;
+        } else {
+            last = newName;
+        }
+        *form = parts.front();
+        for (std::size_t i = 1; i < parts.size(); ++i) {
+            *form += "." + parts[i];
+        }
     }
     object.name = newName;
     return object.name;

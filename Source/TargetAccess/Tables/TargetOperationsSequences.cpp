@@ -8,6 +8,7 @@
 #include "RepositoryAccess/ExecuteSql.h"
 #include "RepositoryAccess/TargetStatement.h"
 #include "TargetAccess/IView.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/DatabaseTypes.h"
 #include "_COMMON/VxlObject.h"
@@ -28,7 +29,7 @@ bool TargetOperations::CreateSequence(structVxlObject object, bool execute) {
         !NamesWithinServerLimit(object, {object.sequenceName}, nullptr, execute)) {
         return false;
     }
-    const std::optional<CString> sequence = StatementName(object, object.qualifiedSequenceName);
+    const std::optional<DoorName> sequence = StatementName(object, object.qualifiedSequenceName);
     if (!sequence) {
         return false;
     }
@@ -73,7 +74,7 @@ bool TargetOperations::DropSequence(structVxlObject object, bool execute) {
         !NamesWithinServerLimit(object, {object.sequenceName}, nullptr, execute)) {
         return false;
     }
-    const std::optional<CString> sequence = StatementName(object, object.qualifiedSequenceName);
+    const std::optional<DoorName> sequence = StatementName(object, object.qualifiedSequenceName);
     if (!sequence) {
         return false;
     }

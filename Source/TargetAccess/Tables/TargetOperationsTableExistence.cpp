@@ -11,6 +11,7 @@
 #include "RepositoryAccess/TargetStatement.h"
 #include "CatalogNameCondition.h"
 #include "CatalogRows.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "TargetAccess/VxlTabLauncher.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -162,7 +163,7 @@ bool TargetOperations::CheckHiveTableExists(structVxlObject& object) {
         lastError = SqlTextLiteralRefusal(name, DbHive, {}, "The name of " + object.typeName + " " + object.name);
         return false;
     }
-    const std::optional<CString> database = StatementName(object, repositoryAccess->GetObjectSchema(object));
+    const std::optional<DoorName> database = StatementName(object, repositoryAccess->GetObjectSchema(object));
     if (!database) {
         return false;
     }
@@ -185,12 +186,14 @@ bool TargetOperations::CheckHiveTableExists(structVxlObject& object) {
 }
 
 bool TargetOperations::CheckTableAnswersSelect(structVxlObject& object) {
-    const TargetStatement target(*this, object.connectKey);
-    if (!target.Acquired()) {
+    // Written before the statement is taken: the door asks on a connection of its own,
+    // which inside a transaction is the one the statement would hold.
+    const std::optional<DoorName> table = StatementName(object, object.qualifiedName, NameKind::Table);
+    if (!table) {
         return false;
     }
-    const std::optional<CString> table = StatementName(object, object.qualifiedName, NameKind::Table);
-    if (!table) {
+    const TargetStatement target(*this, object.connectKey);
+    if (!target.Acquired()) {
         return false;
     }
     const CString sql = "SELECT 1 FROM " + *table + " WHERE 1 = 0" + object.terminator;

@@ -6,6 +6,7 @@
 #include "TargetAccess/TableChangeList.h"
 #include "TargetAccess/TableColumnComparison.h"
 #include "TargetAccess/TableStorageComparison.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "_COMMON/IdentifierRules.h"
 #include "_COMMON/VxlColumn.h"
@@ -49,12 +50,12 @@ bool TargetOperations::ValidateTargetTable(structVxlObject object, structVxlTabl
     }
     const TablespacesToCompare tablespaces{repositoryAccess->SubstituteParameters(object.tablespace),
                                            object.tablespace, readBack.tablespace};
-    const std::optional<CString> tableName = StatementName(object, object.sqlName, NameKind::Table);
+    const std::optional<DoorName> tableName = StatementName(object, object.sqlName, NameKind::Table);
     if (!tableName) {
         return false;
     }
     const StorageDifferences storage =
-        CompareTableStorage(object.effectiveDbType, *tableName, tablespaces, metadata, target);
+        CompareTableStorage(object.effectiveDbType, tableName->Text(), tablespaces, metadata, target);
     if (!storage.description.IsEmpty()) {
         AddTableChange(changes, storage.needsRecreation ? TableChangeRecreateTable : TableChangeStorageInPlace,
                        object.objKey, 0, object.name, storage.description, storage.statements);
@@ -65,19 +66,24 @@ bool TargetOperations::ValidateTargetTable(structVxlObject object, structVxlTabl
     if (!GetDatabaseColumns(object, *targetColumns)) {
         return false;
     }
-    const ColumnComparisonTable table{object.effectiveDbType, *tableName,            object.name,
+    const ColumnComparisonTable table{object.effectiveDbType, tableName->Text(),      object.name,
                                       object.objKey,          metadata.indexColumns, metadata.distributionColumns,
                                       target.options.isPartitioned != 0};
     // The change statements name the columns as the statement writer writes them: the
     // repository's as it writes them, the catalog's quoted as read.
-    for (structVxlColumnList* list : {targetColumns.get(), repositoryColumns.get()}) {
-        for (int i = 1; i <= list->count; ++i) {
-            const std::optional<CString> name = StatementName(object, list->columns[i].colName, NameKind::Column);
-            if (!name) {
-                return false;
+    bool written = true;
+    if (!WithNameDoor(object, true, [&](const NameDoor& door) {
+            for (structVxlColumnList* list : {targetColumns.get(), repositoryColumns.get()}) {
+                for (int i = 1; written && i <= list->count; ++i) {
+                    const std::optional<DoorName> name =
+                        StatementName(door, object, list->columns[i].colName, NameKind::Column);
+                    written = name.has_value();
+                    list->columns[i].colName = written ? name->Text() : list->columns[i].colName;
+                }
             }
-            list->columns[i].colName = *name;
-        }
+        }) ||
+        !written) {
+        return false;
     }
     const ColumnComparisonOutcome columns = CompareTableColumns(table, *targetColumns, *repositoryColumns, changes);
     if (storage.description.IsEmpty() && !columns.differences) {

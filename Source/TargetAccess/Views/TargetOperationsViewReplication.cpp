@@ -10,6 +10,7 @@
 #include "RepositoryAccess/TargetStatement.h"
 #include "RepositoryAccess/ViewReplicationRows.h"
 #include "TargetAccess/IView.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "ViewStatementTexts.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -127,7 +128,7 @@ bool TargetOperations::ReplicaUseStatement(const structVxlObject& source, const 
         view->ShowErrorMessage(lastError);
         return false;
     }
-    const std::optional<CString> database = StatementName(replica, replica.database);
+    const std::optional<DoorName> database = StatementName(replica, replica.database);
     if (!database) {
         return false;
     }
@@ -205,23 +206,32 @@ std::optional<ReplicaViewNames> TargetOperations::WrittenReplicaNames(const stru
     // name is written as that type writes it. Its place and name were judged one
     // identifier each, and written so they join as "<place>.<view>".
     const CString& place = replica.effectiveDbType == DbTeradata ? replica.database : replica.schema;
-    ReplicaViewNames names;
-    const std::optional<CString> replicaName = StatementName(replica, replica.name, NameKind::Table);
-    const std::optional<CString> placeName =
-        place.IsEmpty() ? CString() : StatementName(replica, place, NameKind::Any);
-    const std::optional<CString> from =
-        replicaName && placeName ? StatementName(replica, source.qualifiedName, NameKind::Table) : std::nullopt;
-    if (!from) {
-        return std::nullopt;
-    }
-    names.view = place.IsEmpty() ? *replicaName : *placeName + "." + *replicaName;
-    names.source = *from;
-    for (int i = 1; i <= columns.count; ++i) {
-        const std::optional<CString> column = StatementName(replica, columns.columns[i].colName, NameKind::Column);
-        if (!column) {
-            return std::nullopt;
-        }
-        names.columns.push_back(*column);
+    std::optional<ReplicaViewNames> names;
+    if (!WithNameDoor(replica, true, [&](const NameDoor& door) {
+            const std::optional<DoorName> replicaName = StatementName(door, replica, replica.name, NameKind::Table);
+            const std::optional<DoorName> placeName =
+                place.IsEmpty() || !replicaName ? std::nullopt : StatementName(door, replica, place, NameKind::Any);
+            const std::optional<DoorName> from =
+                replicaName && (place.IsEmpty() || placeName)
+                    ? StatementName(door, replica, source.qualifiedName, NameKind::Table)
+                    : std::nullopt;
+            if (!from) {
+                return;
+            }
+            ReplicaViewNames written;
+            written.view = place.IsEmpty() ? replicaName->Text() : *placeName + "." + *replicaName;
+            written.source = from->Text();
+            for (int i = 1; i <= columns.count; ++i) {
+                const std::optional<DoorName> column =
+                    StatementName(door, replica, columns.columns[i].colName, NameKind::Column);
+                if (!column) {
+                    return;
+                }
+                written.columns.push_back(column->Text());
+            }
+            names = written;
+        })) {
+        return std::nullopt;  // reported by the pool, in lastError
     }
     return names;
 }

@@ -2,6 +2,7 @@
 #include <sqlext.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "QraActions.h"
@@ -12,6 +13,7 @@
 #include "RepositoryAccess/VxlTaskContext.h"
 #include "RepositoryAccess/VxlViewInfo.h"
 #include "TargetAccess/IView.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "TargetAccess/TargetOperations.h"
 #include "ViewStatementTexts.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -189,17 +191,27 @@ bool TargetOperations::GenerateViewStatement(const structVxlObject& viewObject, 
 
 bool TargetOperations::AppendViewColumnNames(const structVxlObject& viewObject, const structVxlColumnList& columns,
                                              CString& sql, std::vector<ViewSourceTable>& tables) {
+    // The view's column list names its columns as the door writes a column's name.
+    std::vector<DoorName> names;
+    if (!WithNameDoor(viewObject, true, [&](const NameDoor& door) {
+            for (int i = 1; i <= columns.count; ++i) {
+                std::optional<DoorName> name = StatementName(door, viewObject, columns.columns[i].colName,
+                                                             NameKind::Column);
+                if (!name) {
+                    return;
+                }
+                names.push_back(std::move(*name));
+            }
+        }) ||
+        static_cast<int>(names.size()) < columns.count) {
+        return false;
+    }
     for (int i = 1; i <= columns.count; ++i) {
         const structVxlColumn& column = columns.columns[i];
         if (i > 1) {
             sql += ", \n";
         }
-        // The view's column list names its columns as the writer writes a column's name.
-        const std::optional<CString> name = StatementName(viewObject, column.colName, NameKind::Column);
-        if (!name) {
-            return false;
-        }
-        sql += *name;
+        sql += names[static_cast<std::size_t>(i - 1)];
         bool known = column.srcTable.IsEmpty();
         for (const ViewSourceTable& table : tables) {
             known = known || table.name.CompareNoCase(column.srcTable) == 0;
@@ -233,14 +245,14 @@ bool TargetOperations::WriteViewSourceTableNames(const structVxlObject& viewObje
         if (!NamesFitStatements(viewObject, {table.name, table.fromName})) {
             return false;
         }
-        const std::optional<CString> name = StatementName(viewObject, table.name, NameKind::Table);
-        const std::optional<CString> from =
+        const std::optional<DoorName> name = StatementName(viewObject, table.name, NameKind::Table);
+        const std::optional<DoorName> from =
             name ? StatementName(viewObject, table.fromName, NameKind::Table) : std::nullopt;
         if (!from) {
             return false;
         }
-        table.name = *name;
-        table.fromName = *from;
+        table.name = name->Text();
+        table.fromName = from->Text();
     }
     return true;
 }
@@ -261,7 +273,7 @@ std::optional<CString> TargetOperations::ViewSelectList(const structVxlObject& v
             continue;
         }
         if (!column.srcTable.IsEmpty()) {
-            const std::optional<CString> srcTable = StatementName(viewObject, column.srcTable, NameKind::Table);
+            const std::optional<DoorName> srcTable = StatementName(viewObject, column.srcTable, NameKind::Table);
             if (!srcTable) {
                 return std::nullopt;
             }

@@ -239,10 +239,11 @@ public:
     // text asks for would break its statement or an object it refers to is there
     // but cannot be used (MetadataReferenceTokenReplacer.h).
     // The caller's own tokens go with the metadata tokens, so that neither is looked
-    // for in the other's values; reading, when given, is how the caller reads the text.
+    // for in the other's values; reading, when given, is how the caller reads the text;
+    // without it, names are the rules its names are judged by (null: the documented ones).
     bool StringSubstitutions(const structVxlObject& object, CString& text, bool skipDatabaseTokens,
                              const std::vector<std::pair<CString, CString>>& callerTokens = {},
-                             StatementReading* reading = nullptr);
+                             StatementReading* reading = nullptr, const NameRules* names = nullptr);
     // Without line and block comments (quotes are not considered), trimmed.
     CString StripSqlComments(const CString& text);
     CString StripBlockComments(const CString& text);

@@ -55,9 +55,10 @@ public:
     // it holds one of reading's cuts or would move them) or a referenced object is there
     // but cannot be used. reading, when given, says how the caller cuts the text and
     // where the text begins, and is left where it ends; without it the text is one
-    // statement of its own.
+    // statement of its own, its names judged by names (null: the type's documented rules).
     bool ReplaceTokens(const structVxlObject& object, CString& text, bool skipDatabaseTokens,
-                       const CallerTokens& callerTokens = {}, StatementReading* reading = nullptr);
+                       const CallerTokens& callerTokens = {}, StatementReading* reading = nullptr,
+                       const NameRules* names = nullptr);
     const CString& Refusal() const { return refusal_; }
 
 private:

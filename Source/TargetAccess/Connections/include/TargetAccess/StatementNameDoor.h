@@ -26,10 +26,19 @@
 //   ORIENTATION and COMPRESSTYPE, Teradata's DATABLOCKSIZE).
 // - A column's source, written after "--" in a generated table, holds no line break
 //   (SourceCommentsFitLines).
+// - The names a catalog is asked about as bound values (CatalogNamesWithinServerLimit),
+//   on the live server: its catalog compares a longer name cut to the limit.
+// - The values of the metadata tokens ($OBJECT$, $OWNER$ and the rest), by the token
+//   replacer under the rules of the door of the server the text goes to
+//   (TokensSubstituted).
+// - Every name a SQL block writes out (a stored create statement, a pre-statement, a
+//   procedure's code), read with the type's lexer and held to the live server's limit
+//   before any statement of the block runs (StoredStatementNames.h).
 //
-// Written by TargetOperations::StatementName, WrittenNameOfType, WrittenPathOfType,
-// WrittenNameListOfType and WrittenStorageLocation below (all through
-// WrittenStatementName and StatementNameText):
+// Written by the door below (NameDoor, through WrittenStatementName and
+// StatementNameText), which the operations open on the live server they run on
+// (TargetOperations::WithNameDoor and StatementName): what it writes is a DoorName,
+// which nothing else can make, and the statement builders take names only so:
 // - Hive's DESCRIBE and Teradata's SHOW TABLE;
 // - a table's re-creation (INSERT ... SELECT with its columns, Netezza's SET PRIVILEGES
 //   TO, SQL Server's SET IDENTITY_INSERT) and its existence check (SELECT 1 FROM,
@@ -56,7 +65,7 @@
 //   among them) and Oracle's CURRENT_SCHEMA;
 // - a partition drop's scheme or function, as its stored statement spells it; the
 //   drops that clear the way for partitions are built from the names read out of the
-//   stored texts (PartitionTexts.h);
+//   stored texts as SQL Server's lexer reads them (PartitionTexts.h);
 // - outside this room, the statistics commands the repository's Storage/ room
 //   generates, by StatementNameText directly: each part that is no identifier of the
 //   type in the type's own quotes (brackets on SQL Server and PDW), held to the live
@@ -74,6 +83,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "Platform/Mfc/CString.h"
@@ -101,32 +111,67 @@ CString WhyNotStatementName(const CString& name, const NameRules& rules, NameKin
 // Never fails.
 CString WhyNotOneStatementName(const CString& name, const NameRules& rules, NameKind kind = NameKind::Any);
 
-// The text of name (as the repository writes it) in a statement of dbType, written by
-// WrittenStatementName (_COMMON/StatementNameWriter.h) under the type's documented rules
-// (names of any length for a type that has none): a name the door has passed is written
-// as it stands, any other part quoted. Trailing blanks, which only part a name from the
-// next word, follow the written name. nullopt, with why as the writer gives it, when it
-// refuses the name.
-std::optional<CString> WrittenNameOfType(const CString& name, int dbType, NameKind kind, CString& why);
+class NameDoor;
 
-// The text of a name given in its parts (qualifiers first, each as the repository
-// writes one part), written by StatementNameText (_COMMON/StatementNameWriter.h) under
-// the rules WrittenNameOfType takes. nullopt, with why as the writer gives it, when it
-// refuses a part or there is no name.
-std::optional<CString> WrittenPathOfType(const std::vector<CString>& parts, int dbType, NameKind kind, CString& why);
+// A name as a statement writes it, quoted where it is no plain name of the type: the
+// one text of a name that a statement builder, the table's owner and the drops of
+// partitions take. Only the door makes one, from a name it has judged by the rules of
+// the server that the statement goes to, counted as that server counts; a name that
+// has not passed the door cannot become text of a statement.
+class DoorName {
+public:
+    const CString& Text() const { return text_; }
 
-// The text of a list of names parted by commas as the repository stores one (a
-// distribution's columns, "store_key, product_key"), each name written by
-// WrittenNameOfType, the commas and the blanks around each name kept; a blank list is
-// given back as it stands. nullopt, with why as the writer gives it, when it refuses
-// a name (an empty one among them).
-std::optional<CString> WrittenNameListOfType(const CString& list, int dbType, NameKind kind, CString& why);
+    friend CString operator+(const CString& left, const DoorName& right) { return left + right.text_; }
+    friend CString operator+(const char* left, const DoorName& right) { return CString(left) + right.text_; }
+    friend CString operator+(const DoorName& left, const CString& right) { return left.text_ + right; }
+    friend CString operator+(const DoorName& left, const char* right) { return left.text_ + CString(right); }
+    friend CString& operator+=(CString& left, const DoorName& right) { return left += right.text_; }
 
-// The text of a storage location (a tablespace, a filegroup, SQL Server's partition
-// scheme with its column) in a statement of dbType, its parameters filled: the parts
-// of SplitStorageLocation each written by WrittenNameOfType in its place, the blanks
-// and parentheses around them kept. nullopt, with why as the writer gives it, when it refuses a part.
-std::optional<CString> WrittenStorageLocation(const CString& location, int dbType, CString& why);
+private:
+    friend class NameDoor;
+    explicit DoorName(CString text) : text_(std::move(text)) {}
+    CString text_;
+};
+
+// The door of names of one server: it judges a name by the server's rules for names
+// (its limit, counted as it counts, in its character set) and writes it by
+// StatementNameText (_COMMON/StatementNameWriter.h). Only the target operations open
+// one (TargetOperations::WithNameDoor), asking the live server on a connection they
+// hold while the door is open; where no server can be asked (a statement only logged,
+// Hive, the tabular tool) the type's documented rules stand in.
+class NameDoor {
+public:
+    // The text of name (as the repository writes it: a record's name, qualified name or
+    // SQL name), each part that is no identifier of the type quoted; trailing blanks,
+    // which only part a name from the next word, follow the written name. nullopt,
+    // with the end of "<what> is ..." in why, when a part is past the server's limit,
+    // holds a NUL or there is no name.
+    std::optional<DoorName> Name(const CString& name, NameKind kind, CString& why) const;
+    // The same for a name given in its parts, qualifiers first.
+    std::optional<DoorName> Path(const std::vector<CString>& parts, NameKind kind, CString& why) const;
+    // A list of names parted by commas as the repository stores one (a distribution's
+    // columns), each name written by Name, the commas and the blanks around each name
+    // kept; a blank list is given back as it stands. nullopt as Name, an empty name
+    // among them included.
+    std::optional<DoorName> NameList(const CString& list, NameKind kind, CString& why) const;
+    // A storage location (a tablespace, a filegroup, SQL Server's partition scheme with
+    // its column, "ps(col)") whose parameters are filled: the parts of
+    // SplitStorageLocation each written by Name in its place, the blanks and
+    // parentheses around them kept. nullopt as Name.
+    std::optional<DoorName> StorageLocation(const CString& location, CString& why) const;
+
+    // The rules the door judges by, for the judges of whole statements (the token
+    // replacer, the names a stored statement writes out).
+    const NameRules& Rules() const { return rules_; }
+    int DbType() const { return rules_.dbType; }
+
+private:
+    friend class TargetOperations;
+    friend struct NameDoorTestAccess;
+    explicit NameDoor(NameRules rules) : rules_(std::move(rules)) {}
+    NameRules rules_;
+};
 
 // A storage location as a statement names it, in its parts: SQL Server's partition
 // scheme with the column it partitions by, "ps(col)" (blanks around either allowed),

@@ -37,6 +37,9 @@ struct OdbcSlotView;
 
 namespace Orlevant::TargetAccess {
 
+class DoorName;
+class NameDoor;
+struct CreateTableShape;
 class TargetStatement;
 struct IView;
 struct IndexDefinition;
@@ -94,6 +97,18 @@ public:
     // Marks the slot (or, for a negative slot, the first holding the key) idle;
     // false, with a notice to the view, when no slot holds the key.
     bool ReturnTargetConnection(int connectKey, int slot);
+    /// @}
+
+    /// @name The door of names (TargetOperationsNameLimits.cpp)
+    /// @{
+    // Opens the door of names (NameDoor, StatementNameDoor.h) of the object's server and
+    // gives it to use: with askServer the live server's rules, asked on the object's
+    // connection, which is held while use runs (a server that cannot answer for its
+    // type: the type's documented ones); without, or on Hive and Tabular, which we reach
+    // through no connection of ours, the type's documented ones (names of any length for
+    // a type we do not know). False, use not called, when no connection can be had (the
+    // pool has reported why).
+    bool WithNameDoor(const structVxlObject& object, bool askServer, const std::function<void(const NameDoor&)>& use);
     /// @}
 
     /// @name Failure reports (TargetOperationsReports.cpp)
@@ -228,7 +243,10 @@ public:
                               CString preStatement, CString truncateOption);
     // Teradata only: true when the table is being loaded (native error -2652).
     bool IsTableLoaded(const structVxlObject& object);
-    // Replaces the current name in the object's qualified names; returns the new name.
+    // Gives the object newName: its qualified, SQL and schema-qualified names are made
+    // anew from their parts with newName as the last (in the quotes that part stood in
+    // where the record's name stood unquoted), their qualifiers kept as they are.
+    // Returns the new name. Never fails.
     CString SetObjectTableName(structVxlObject& object, CString newName);
     /// @}
 
@@ -593,11 +611,17 @@ private:
 
     /// @name SQL block statements (TargetOperationsSqlBlock.cpp)
     /// @{
-    // SplitSqlBlock's pieces; nothing when the metadata tokens are refused.
-    std::optional<std::vector<CString>> BlockPieces(const structVxlObject& object, CString text,
+    // SplitSqlBlock's pieces, the tokens' values judged by the door of the server of
+    // connectKey, which the block runs on; nothing when the metadata tokens are refused.
+    std::optional<std::vector<CString>> BlockPieces(int connectKey, const structVxlObject& object, CString text,
                                                     bool fullSubstitution);
     bool RunBlockStatement(int connectKey, const structVxlObject& object, const CString& statement, int number,
                            structVxlTaskContext& context, bool quiet);
+    // False, with "Statement <n> of the block names <name>, which is <why>; nothing was
+    // run" in lastError and shown (or the pool's report), when a statement of the block
+    // writes out a name that the server of connectKey would cut (NameTheServerWouldCut,
+    // judged through the door of that server): it would act on another object.
+    bool BlockNamesKeptWhole(int connectKey, const structVxlObject& object, const std::vector<CString>& pieces);
     /// @}
 
     /// @name Procedure calls with output parameters (TargetOperationsProcedureCall.cpp)
@@ -632,17 +656,9 @@ private:
     // index's, a sequence's) or of the columns' names (none for nullptr) is longer
     // than the object's server keeps, counted as it counts
     // (the PostgreSQL family would cut it and act on another name): the caller then
-    // runs nothing. askServer as WithNameRules.
+    // runs nothing. askServer as WithNameDoor.
     bool NamesWithinServerLimit(const structVxlObject& object, std::initializer_list<CString> names,
                                 const structVxlColumnList* columns, bool askServer);
-    // Calls judge with the rules for names of the object's server: with askServer the
-    // live server's, asked on the object's connection and held while judge runs (a
-    // server that cannot answer for its type: the type's documented ones); without, or
-    // on Hive and Tabular, which we reach through no connection of ours, the type's
-    // documented ones (names of any length for a type we do not know). False, judge
-    // not called, when no connection can be had (the pool has reported why).
-    bool WithNameRules(const structVxlObject& object, bool askServer,
-                       const std::function<void(const NameRules&)>& judge);
     // NamesWithinServerLimit, asking the server, for the object's name, schema and
     // database, before a catalog is asked about them as bound values: a catalog
     // compares a name past the limit cut to it (PostgreSQL's type name), and would
@@ -666,7 +682,7 @@ private:
     // identifier or dotted path of identifiers of the object's database type
     // ("<type> <name> has a name that is not an identifier of <database type>:
     // <name>"), or one of whose parts is longer than the server keeps, by the rules
-    // WithNameRules gives for askServer; nothing when all may enter. reported: the
+    // WithNameDoor gives for askServer; nothing when all may enter. reported: the
     // refusal is the pool's, which could not give a connection to ask, already shown.
     std::optional<CString> NameRefusal(const structVxlObject& object, std::initializer_list<CString> more,
                                        bool askServer, bool& reported);
@@ -678,14 +694,18 @@ private:
     bool NamesFitStatements(const structVxlObject& object, std::initializer_list<CString> more = {},
                             bool askServer = true);
     // The text of name (as the repository writes it: a record's name, qualified name or
-    // SQL name) in a statement of the object's type, written by WrittenStatementName
-    // (_COMMON/StatementNameWriter.h) under the type's documented rules (WrittenNameOfType
-    // of StatementNameDoor.h): the one way an operation writes a name. nullopt, with "<type> <name>
-    // has a name that is <why>: <name>; nothing was changed" in lastError and shown,
-    // when the writer refuses it; the caller then runs nothing. The tabular tool takes
-    // its names on a command line: its names are given back as they are.
-    std::optional<CString> StatementName(const structVxlObject& object, const CString& name,
-                                         NameKind kind = NameKind::Any);
+    // SQL name) in a statement of the object's type, written by the door of the object's
+    // server (WithNameDoor, asking the live server with askServer): the one way an
+    // operation writes a name. nullopt, with "<type> <name> has a name that is <why>:
+    // <name>; nothing was changed" in lastError and shown, when the door refuses it (or
+    // with the pool's report when no connection can be had); the caller then runs
+    // nothing. The tabular tool takes its names on a command line: its names are given
+    // back as they are.
+    std::optional<DoorName> StatementName(const structVxlObject& object, const CString& name,
+                                          NameKind kind = NameKind::Any, bool askServer = true);
+    // The same through a door the caller holds open, for the names of one statement.
+    std::optional<DoorName> StatementName(const NameDoor& door, const structVxlObject& object, const CString& name,
+                                          NameKind kind = NameKind::Any);
     // NamesFitStatements for names the grammar takes as one identifier each, never a
     // path (a replica view's own name, a partition function or scheme): the first that
     // is not, or is longer than the server keeps, refused as there ("<type> <name> has a
@@ -702,6 +722,8 @@ private:
     // The same for a procedure's names (its name, database, schema, SQL name and call
     // name), asked on connectKey, the connection the procedure is called or dropped on.
     bool ProcedureNamesFitStatements(const structVxlProcedureInfo& procedure, int connectKey, bool askServer);
+    // The procedure as the object whose door its names pass, on connectKey.
+    static structVxlObject ProcedureNamed(const structVxlProcedureInfo& procedure, int connectKey);
     // False, with "<type> <name> has a column whose name is not an identifier of
     // <database type>: <column>" in lastError and shown to the view, when one of the
     // column names (an empty one included) is not one identifier of the object's type,
@@ -709,7 +731,7 @@ private:
     // longer than the live server keeps, as NamesFitStatements asks it (false with the
     // pool's report when it cannot be asked); the caller then builds and runs nothing.
     bool ColumnNamesFitStatements(const structVxlObject& object, const std::vector<CString>& names);
-    // Each of names judged by why under WithNameRules(object, askServer): false, with
+    // Each of names judged by why under WithNameDoor(object, askServer): false, with
     // "<type> <name> has <what> <why>: <name>; nothing was changed" in lastError and
     // shown, at the first it refuses (or with the pool's report).
     bool NamesPassRules(const structVxlObject& object, const std::vector<CString>& names, bool askServer,
@@ -724,11 +746,14 @@ private:
     // The same for the names of a list joined by "," (blanks around each allowed); an
     // empty list holds no name.
     bool ColumnListFitsStatements(const structVxlObject& object, const CString& list);
-    // The object's metadata tokens substituted in the text; false, with the repository's
-    // refusal in lastError and shown to the view, when it refuses them: the text then
-    // keeps its tokens as written and the caller runs nothing. reading, when given, is
-    // how the caller goes on to read the text (StatementReading.h).
-    bool TokensSubstituted(const structVxlObject& object, CString& text, StatementReading* reading = nullptr);
+    // The object's metadata tokens substituted in the text, each value judged by the rules
+    // of the door of the object's server (WithNameDoor, asking the live server with
+    // askServer); false, with the repository's refusal in lastError and shown to the
+    // view, when it refuses them (or with the pool's report when no connection can be
+    // had): the text then keeps its tokens as written and the caller runs nothing.
+    // reading, when given, is how the caller goes on to read the text (StatementReading.h).
+    bool TokensSubstituted(const structVxlObject& object, CString& text, bool askServer = true,
+                           StatementReading* reading = nullptr);
     /// @}
 
     /// @name Existence tests (TargetOperationsTableExistence.cpp)
@@ -929,6 +954,11 @@ private:
                              bool execute, bool tokens, int storageOption, bool columnComments);
     bool RunCreateTableFollowUps(const structVxlObject& object, const structVxlStorage& storage, bool execute,
                                  bool tokens);
+    // CreateTableText through the door, the tablespace and index space written by it
+    // once their parameters are filled; nullopt, with the door's why, when it refuses a name.
+    std::optional<CString> CreateTableTextThrough(const NameDoor& door, const structVxlObject& object,
+                                                  const structVxlStorage& storage, const structVxlColumnList& columns,
+                                                  const CreateTableShape& shape, CString& why);
     bool FinishCreateTable(structVxlObject& object, const CString& statement, bool showCaption);
     // The primary index's name, the index, distribution and organize column lists and
     // the tablespaces (or filegroup) the closing clauses name.

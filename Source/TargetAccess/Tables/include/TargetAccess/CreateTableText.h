@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Platform/Mfc/CString.h"
+#include "TargetAccess/StatementNameDoor.h"
 #include "_COMMON/VxlColumn.h"
 #include "_COMMON/VxlObject.h"
 #include "_COMMON/VxlStorage.h"
@@ -27,14 +28,15 @@ struct CreateTableShape {
 
 // The statement for the object's effective database type from its storage and
 // columns 1 to count of the list. Every name it writes (the table's, the columns', the
-// primary index's, the distribution and organize columns) is written by
-// WrittenNameOfType (StatementNameDoor.h); the tablespace and index space stand as the
-// caller wrote them (WrittenStorageLocation of their filled value); tokens stand for the
-// table and the locations as they are. Pure text work: nullopt, with the writer's why
-// ("more than a name of ... can be"), when the writer refuses a name.
+// primary index's, the distribution and organize columns) is written by the door of the
+// server the statement goes to (NameDoor, StatementNameDoor.h); the tablespace and index
+// space stand as the caller wrote them through the same door (NameDoor::StorageLocation
+// of their filled value); tokens stand for the table and the locations as they are.
+// Pure text work: nullopt, with the door's why ("more than a name of ... can be"), when
+// the door refuses a name.
 std::optional<CString> CreateTableText(const structVxlObject& object, const structVxlStorage& storage,
                                        const structVxlColumnList& columns, const CreateTableShape& shape,
-                                       CString& why);
+                                       const NameDoor& door, CString& why);
 
 // One statement run after the table was created, with the message its failure reports.
 struct CreateTableFollowUp {
@@ -49,15 +51,17 @@ CString CreatedTableOwner(const structVxlObject& object);
 // What a generated table needs after its CREATE statement, in order: Oracle
 // NOLOGGING (only with noLogging), SQL Server vardecimal storage, DB2 table
 // options, the Greenplum owner. Each statement ends with the object's terminator;
-// most tables need none. The table's and the owner's names are written by
-// WrittenNameOfType (StatementNameDoor.h): nullopt, with the writer's why, when it
+// most tables need none. The table's and the owner's names are written by the door
+// (the owner judged by it with tokens too): nullopt, with the door's why, when it
 // refuses one.
 std::optional<std::vector<CreateTableFollowUp>> CreateTableFollowUps(const structVxlObject& object,
                                                                      const structVxlStorage& storage, bool tokens,
-                                                                     bool noLogging, CString& why);
+                                                                     bool noLogging, const NameDoor& door,
+                                                                     CString& why);
 
 // The name the statements give the table: "$OBJECT$" with tokens, else its SQL name
-// written by WrittenNameOfType; nullopt, with the writer's why, when it refuses it.
-std::optional<CString> CreateTableName(const structVxlObject& object, bool tokens, CString& why);
+// written by the door; nullopt, with the door's why, when it refuses it.
+std::optional<CString> CreateTableName(const structVxlObject& object, bool tokens, const NameDoor& door,
+                                       CString& why);
 
 }  // namespace Orlevant::TargetAccess
