@@ -175,7 +175,8 @@ protected:
     }
 
     // The answer the write waits for never arrives, the network holding it: after
-    // the write itself nothing can be stored, for its COMMIT was never sent; after
+    // its transaction's start the write was never sent, after the write itself its
+    // COMMIT was never sent, so nothing can be stored; after
     // the COMMIT the server has stored it, and the call says so. Either way the
     // caller can act on what it is told: one row at most, never two.
     void ExpectAWriteWhoseAnswerIsLostIsToldWhatWasStored() {
@@ -183,6 +184,7 @@ protected:
             const char* lost;
             bool stored;
         } cases[] = {
+            {"txid_current", false},
             {"vx_ui_config", false},
             {"COMMIT", true},
         };
