@@ -101,7 +101,8 @@ bool CVxlMetaCom::ConnectMetaSlot(int slot) {
     // answers wait as long again: within one call the repository is logged in to
     // once. A connection already open still takes the row.
     if (reportingFailedLogin) {
-        lastError = "The login of another repository connection has just failed.";
+        // The failed login's reason is the one the check reads now.
+        lastError.Format("The login of another repository connection has just failed: %s", errorMessage);
         return false;
     }
     stmtInUse[slot] = true;
