@@ -72,8 +72,8 @@ public:
         SQLAllocEnv(&environment_);
         SQLAllocConnect(environment_, &connection_);
         if (!SQL_SUCCEEDED(Orlevant::OdbcClient::Connect(connection_, source.dsn.c_str(), source.user.c_str(),
-                                                         source.password.c_str(),
-                                                         Orlevant::OdbcArchitecture::Bits64))) {
+                                                         source.password.c_str(), Orlevant::OdbcArchitecture::Bits64,
+                                                         Orlevant::OdbcClient::LoginBound(std::chrono::seconds(30))))) {
             throw std::runtime_error("no connection to " + source.name);
         }
     }

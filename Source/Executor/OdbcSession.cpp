@@ -63,9 +63,9 @@ bool CheckConnectionTexts(const ConnectionTextNames& names, const CString& dataS
 }
 
 SQLRETURN ConnectDataSource(SQLHDBC connection, const CString& dataSource, const CString& user,
-                            const CString& password, int architecture) {
+                            const CString& password, int architecture, Orlevant::OdbcClient::LoginBound bound) {
     return Orlevant::OdbcClient::Connect(connection, Orlevant::Utf8ToUtf16(dataSource.str()).c_str(),
                                          Orlevant::Utf8ToUtf16(user.str()).c_str(),
                                          Orlevant::Utf8ToUtf16(password.str()).c_str(),
-                                         static_cast<Orlevant::OdbcArchitecture>(architecture));
+                                         static_cast<Orlevant::OdbcArchitecture>(architecture), bound);
 }

@@ -30,13 +30,29 @@ bool ContainsAny(const CString& text, std::initializer_list<const char*> markers
     return false;
 }
 
-SQLRETURN ConnectRepository(SQLHDBC connection) {
-    return ConnectDataSource(connection, RunState.dataSourceName, RunState.user, RunState.password,
-                             RunState.architecture);
-}
-
 OdbcCallHandles OnConnection(SQLHDBC connection, SQLHSTMT statement = nullptr) {
     return {RunState.repositoryEnvironment, connection, statement};
+}
+
+// The executor logs in before its repository-access object exists, with the bound
+// that object's own logins take until a setting changes it: a repository server
+// that accepts the connection and never answers ends the run at that bound.
+Orlevant::OdbcClient::LoginBound RepositoryLogin() {
+    return Orlevant::OdbcClient::LoginBound(CVxlMetaCom::AnswerBoundOf(CVxlMetaCom::DefaultLockWait));
+}
+
+// A failed login names the repository and the bound it was given, before the
+// driver's reason, which the run's result carries.
+bool ConnectRepository(SQLHDBC connection, const char* failureFormat) {
+    const Orlevant::OdbcClient::LoginBound bound = RepositoryLogin();
+    const SQLRETURN rc = ConnectDataSource(connection, RunState.dataSourceName, RunState.user, RunState.password,
+                                           RunState.architecture, bound);
+    if (!SQL_SUCCEEDED(rc)) {
+        LogFormat(LogLevel::Error, "The login to the repository %s as user %s failed; a login waits at most %lld s.",
+                  RunState.dataSourceName.GetString(), RunState.user.GetString(),
+                  static_cast<long long>(bound.Seconds().count()));
+    }
+    return CheckOdbcResult(rc, LogLevel::Error, OnConnection(connection), failureFormat);
 }
 
 // The connect step ends the run itself: a run that never reached the repository
@@ -112,17 +128,14 @@ bool ConnectODBCDW() {
     handles.AddConnection(RunState.repositoryConnection1);
     LogFormat(LogLevel::ConnectionProgress, "Data Warehouse Connection: Connecting to %s as user %s",
               RunState.dataSourceName.GetString(), RunState.user.GetString());
-    if (!CheckOdbcResult(ConnectRepository(RunState.repositoryConnection1), LogLevel::Error,
-                         OnConnection(RunState.repositoryConnection1), "ODBC Connection Error. %s. %s")) {
+    if (!ConnectRepository(RunState.repositoryConnection1, "ODBC Connection Error. %s. %s")) {
         return FailConnect();
     }
     LogMessage("Data Warehouse Connection: Connected (1)...", LogLevel::Trace);
     handles.AddConnection(RunState.repositoryConnection2);
     LogFormat(LogLevel::ConnectionProgress, "Data Warehouse Connection: Second Connection to %s as user %s",
               RunState.dataSourceName.GetString(), RunState.user.GetString());
-    if (!CheckOdbcResult(ConnectRepository(RunState.repositoryConnection2), LogLevel::Error,
-                         OnConnection(RunState.repositoryConnection2),
-                         "ODBC Connection Error on second connection. %s. %s")) {
+    if (!ConnectRepository(RunState.repositoryConnection2, "ODBC Connection Error on second connection. %s. %s")) {
         return FailConnect();
     }
     LogMessage("Data Warehouse Connection: Connected (2)...", LogLevel::Trace);

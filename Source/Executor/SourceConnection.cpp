@@ -4,10 +4,13 @@
 #include <sqlext.h>
 #include <sys/types.h>
 
+#include <chrono>
+
 #include "Executor/ExecutorRunState.h"
 #include "Executor/OdbcDiagnostics.h"
 #include "Executor/OdbcSession.h"
 #include "Executor/RunLog.h"
+#include "TargetAccess/EmptyViewBase.h"
 #include "_COMMON/VxlConnection.h"
 
 namespace {
@@ -68,8 +71,11 @@ bool ConnectODBCSource() {
     RunState.sourceHandles.emplace(RunState.sourceEnvironment).AddConnection(RunState.sourceConnection);
     LogFormat(LogLevel::ConnectionProgress, "Source Connection: Connecting to %s as user %s",
               RunState.sourceDataSourceName.GetString(), RunState.sourceUser.GetString());
-    const SQLRETURN rc = ConnectDataSource(RunState.sourceConnection, RunState.sourceDataSourceName,
-                                           RunState.sourceUser, RunState.sourcePassword, RunState.sourceArchitecture);
+    // The source is a target database: its login waits as long as a target connection's.
+    const SQLRETURN rc = ConnectDataSource(
+        RunState.sourceConnection, RunState.sourceDataSourceName, RunState.sourceUser, RunState.sourcePassword,
+        RunState.sourceArchitecture,
+        Orlevant::OdbcClient::LoginBound(std::chrono::seconds(Orlevant::TargetAccess::SilentViewLoginTimeoutSeconds)));
     if (!CheckOdbcResult(rc, LogLevel::Error, {RunState.sourceEnvironment, RunState.sourceConnection},
                          "ODBC Connection Error. %s. %s")) {
         return false;

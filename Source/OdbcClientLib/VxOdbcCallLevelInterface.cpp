@@ -3,11 +3,13 @@
 // the call's handle for a call the back end refuses itself, or the fatal report.
 #include "OdbcClientLib/OdbcClient.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 
 #include "CommonNonMfcLib/Contract.h"
 #include "OdbcDriverManager/OdbcText.h"
+#include "OdbcClientLib/BridgeAnswerBound.h"
 #include "OdbcClientLib/RefusedCallException.h"
 #include "OdbcClientLib/VxOdbcDispatcher.h"
 
@@ -486,13 +488,29 @@ SQLRETURN SQL_API SQLSetStmtAttrA() {
 
 namespace Orlevant::OdbcClient {
 
+namespace {
+
+// What a driver that keeps its login timeout takes past it to say so.
+constexpr std::chrono::seconds kLoginAnswerGrace{2};
+
+}  // namespace
+
+LoginBound::LoginBound(std::chrono::milliseconds bound)
+    : seconds_(std::max(std::chrono::ceil<std::chrono::seconds>(bound), std::chrono::seconds(1))) {}
+
 SQLRETURN Connect(SQLHDBC connection, const wchar_t* dataSource, const wchar_t* user, const wchar_t* password,
-                  OdbcArchitecture architecture) {
+                  OdbcArchitecture architecture, LoginBound bound) {
+    const SQLRETURN timeoutSet =
+        SQLSetConnectOptionW(connection, SQL_LOGIN_TIMEOUT, static_cast<SQLULEN>(bound.Seconds().count()));
+    if (!SQL_SUCCEEDED(timeoutSet)) {
+        return timeoutSet;
+    }
     return WithErrorConversion([&](VxOdbcDispatcher& dispatcher) {
         ExpectPrecondition(dataSource != nullptr && user != nullptr && password != nullptr);
         const SqlWString wideDataSource = ToSqlWString(dataSource);
         const SqlWString wideUser = ToSqlWString(user);
         const SqlWString widePassword = ToSqlWString(password);
+        const BridgeAnswerBound answered(bound.Seconds() + kLoginAnswerGrace);
         return WithRecordOn(dispatcher, SQL_HANDLE_DBC, connection, [&] {
             return dispatcher.Connect(Id(connection), wideDataSource.c_str(), wideUser.c_str(), widePassword.c_str(),
                                       architecture);

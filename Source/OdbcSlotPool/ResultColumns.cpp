@@ -42,7 +42,7 @@ void TextColumn::BindTo(SQLHSTMT statement, int column) {
     column_ = column;
     buffer_.assign(buffer_.size(), '\0');
     indicator_ = SQL_NULL_DATA;
-    storedBytes_.reset();
+    stored_.reset();
     SQLBindCol(statement, static_cast<SQLUSMALLINT>(column), SQL_C_CHAR, buffer_.data(),
                static_cast<SQLLEN>(buffer_.size()), &indicator_);
 }
@@ -51,9 +51,7 @@ bool TextColumn::HoldsNul() const {
     if (IsNull() || StoredAsBytes()) {
         return false;
     }
-    // The driver reports the whole length of a value cut by the buffer, so only a
-    // value it handed on in another form differs from the stored length.
-    if (storedBytes_ && *storedBytes_ != indicator_) {
+    if (stored_ == StoredTextForm::WithNul) {
         return true;
     }
     // A value cut by the buffer fills it but for the terminator; a whole one is as

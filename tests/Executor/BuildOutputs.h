@@ -10,6 +10,8 @@ namespace VxlTest {
 
 // The VxlSQL program under test.
 std::string VxlSqlProgram();
+// The script that builds the README's demo repository in a folder it is given.
+std::string DemoScript();
 // The emulator that runs i386 programs where the kernel cannot; empty elsewhere.
 std::string I386Runner();
 // Libraries preloaded into a run to hold it at a chosen moment.

@@ -23,7 +23,8 @@ public:
     ScriptedSource() : dispatcher_(VxlTest::BackEndList(std::unique_ptr<VxlTest::ScriptedBackEnd>(backEnd))) {}
 
     static SQLRETURN Connect(SQLHDBC connection) {
-        return Orlevant::OdbcClient::Connect(connection, L"Scripted", L"u", L"p", Orlevant::OdbcArchitecture::Bits64);
+        return Orlevant::OdbcClient::Connect(connection, L"Scripted", L"u", L"p", Orlevant::OdbcArchitecture::Bits64,
+                                             Orlevant::OdbcClient::LoginBound(std::chrono::seconds(30)));
     }
 
     VxlTest::ScriptedBackEnd* backEnd = new VxlTest::ScriptedBackEnd;

@@ -73,9 +73,9 @@ protected:
     void Connect(const TestDataSource& source, int eventLevel) {
         SQLAllocEnv(&RunState.sourceEnvironment);
         SQLAllocConnect(RunState.sourceEnvironment, &RunState.sourceConnection);
-        ASSERT_TRUE(SQL_SUCCEEDED(Orlevant::OdbcClient::Connect(RunState.sourceConnection, source.dsn.c_str(),
-                                                                source.user.c_str(), source.password.c_str(),
-                                                                Orlevant::OdbcArchitecture::Bits64)));
+        ASSERT_TRUE(SQL_SUCCEEDED(Orlevant::OdbcClient::Connect(
+            RunState.sourceConnection, source.dsn.c_str(), source.user.c_str(), source.password.c_str(),
+            Orlevant::OdbcArchitecture::Bits64, Orlevant::OdbcClient::LoginBound(std::chrono::seconds(30)))));
         CreateOutput(dir);
         RunState.eventLevel = eventLevel;
         RunState.detailLog.Empty();
@@ -139,9 +139,9 @@ TEST(WideColumnTest, DisplaySizeIsCutAt50000) {
         VxlTest::TempDir dir;
         SQLAllocEnv(&RunState.sourceEnvironment);
         SQLAllocConnect(RunState.sourceEnvironment, &RunState.sourceConnection);
-        ASSERT_TRUE(SQL_SUCCEEDED(Orlevant::OdbcClient::Connect(RunState.sourceConnection, source.dsn.c_str(),
-                                                                source.user.c_str(), source.password.c_str(),
-                                                                Orlevant::OdbcArchitecture::Bits64)));
+        ASSERT_TRUE(SQL_SUCCEEDED(Orlevant::OdbcClient::Connect(
+            RunState.sourceConnection, source.dsn.c_str(), source.user.c_str(), source.password.c_str(),
+            Orlevant::OdbcArchitecture::Bits64, Orlevant::OdbcClient::LoginBound(std::chrono::seconds(30)))));
         CreateOutput(dir);
         RunState.eventLevel = 3;
         RunState.detailLog.Empty();

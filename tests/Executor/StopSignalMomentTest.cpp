@@ -4,12 +4,8 @@
 // with the database.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +22,7 @@
 #include "BuildOutputs.h"
 #include "ChildProcesses.h"
 #include "SignalledRunFixture.h"
+#include "SilentServer.h"
 
 namespace {
 
@@ -53,50 +50,6 @@ size_t Occurrences(const std::string& text, const std::string& part) {
     }
     return count;
 }
-
-// A database server that takes connections and never answers them.
-class SilentServer {
-public:
-    SilentServer() {
-        listening_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (listening_ < 0 || ::bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listening_, 4) != 0 ||
-            ::getsockname(listening_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            throw std::runtime_error("the silent server cannot listen");
-        }
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentServer() {
-        for (const int connection : accepted_) {
-            ::close(connection);
-        }
-        ::close(listening_);
-    }
-    SilentServer(const SilentServer&) = delete;
-    SilentServer& operator=(const SilentServer&) = delete;
-
-    int Port() const { return port_; }
-
-    // True once a client has connected; its connection stays open and unanswered.
-    bool Connected() {
-        pollfd waiting{listening_, POLLIN, 0};
-        if (::poll(&waiting, 1, 0) == 1) {
-            if (const int connection = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC); connection >= 0) {
-                accepted_.push_back(connection);
-            }
-        }
-        return !accepted_.empty();
-    }
-
-private:
-    int listening_ = -1;
-    int port_ = 0;
-    std::vector<int> accepted_;
-};
 
 // The program's console: a named pipe the test holds open and types into, so that
 // the program waits at its prompts until the test answers.
@@ -197,7 +150,7 @@ TEST_P(StartingStopSignalTest, StopWhileStartingEndsInTheReport) {
 using ConnectingStopSignalTest = SignalledRunFixture;
 
 TEST_P(ConnectingStopSignalTest, EndsTheRunAtOnce) {
-    SilentServer server;
+    VxlTest::SilentServer server;
     const std::string odbcIni = (work / "odbc.ini").string();
     VxlTest::WriteFileBytes(odbcIni, VxlTest::ReadFileBytes(std::getenv("ODBCINI")) +
                                          "\n[VxlTestSilent]\nDriver=VxlTest PostgreSQL Unicode\n"

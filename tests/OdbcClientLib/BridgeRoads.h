@@ -61,8 +61,9 @@ public:
     RoadSession(const TestDataSource& source, Orlevant::OdbcArchitecture architecture) {
         EXPECT_EQ(SQLAllocEnv(&environment_), SQL_SUCCESS);
         EXPECT_EQ(SQLAllocConnect(environment_, &connection_), SQL_SUCCESS);
-        connected_ = Orlevant::OdbcClient::Connect(connection_, source.dsn.c_str(), source.user.c_str(),
-                                                   source.password.c_str(), architecture) == SQL_SUCCESS;
+        connected_ = Orlevant::OdbcClient::Connect(
+                         connection_, source.dsn.c_str(), source.user.c_str(), source.password.c_str(), architecture,
+                         Orlevant::OdbcClient::LoginBound(std::chrono::seconds(30))) == SQL_SUCCESS;
         EXPECT_TRUE(connected_) << ReadError(environment_, connection_, SQL_NULL_HSTMT).message;
         if (connected_) {
             EXPECT_EQ(SQLAllocStmt(connection_, &statement_), SQL_SUCCESS);

@@ -30,7 +30,8 @@ protected:
         return ::testing::AssertionFailure() << "no connection handle";
     }
     const SQLRETURN result = Orlevant::OdbcClient::Connect(connection, source.dsn.c_str(), source.user.c_str(),
-                                                           source.password.c_str(), OdbcArchitecture::Bits32);
+                                                           source.password.c_str(), OdbcArchitecture::Bits32,
+                                                           Orlevant::OdbcClient::LoginBound(std::chrono::seconds(30)));
     if (result != SQL_SUCCESS) {
         return ::testing::AssertionFailure() << ReadError(environment, connection, SQL_NULL_HSTMT).message;
     }

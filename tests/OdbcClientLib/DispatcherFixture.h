@@ -65,7 +65,8 @@ protected:
 
     static SQLRETURN Connect(SQLHDBC connection) {
         return Orlevant::OdbcClient::Connect(connection, L"Dsn", L"user", L"password",
-                                             Orlevant::OdbcArchitecture::Bits64);
+                                             Orlevant::OdbcArchitecture::Bits64,
+                                             Orlevant::OdbcClient::LoginBound(std::chrono::seconds(30)));
     }
 
     SQLHSTMT Statement(SQLHDBC connection) {

@@ -34,9 +34,10 @@ protected:
         ASSERT_EQ(SQLAllocEnv(&environment_), SQL_SUCCESS);
         ASSERT_EQ(SQLAllocConnect(environment_, &connection_), SQL_SUCCESS);
         const TestDataSource& source = Source();
-        ASSERT_EQ(Orlevant::OdbcClient::Connect(connection_, source.dsn.c_str(), source.user.c_str(),
-                                                source.password.c_str(), Architecture()),
-                  SQL_SUCCESS)
+        ASSERT_EQ(
+            Orlevant::OdbcClient::Connect(connection_, source.dsn.c_str(), source.user.c_str(), source.password.c_str(),
+                                          Architecture(), Orlevant::OdbcClient::LoginBound(std::chrono::seconds(30))),
+            SQL_SUCCESS)
             << ReadError(environment_, connection_, SQL_NULL_HSTMT).message;
         ASSERT_EQ(SQLAllocStmt(connection_, &statement_), SQL_SUCCESS);
         // Each test owns its table; a run that died earlier may have left it behind.

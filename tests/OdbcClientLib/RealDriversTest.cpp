@@ -247,8 +247,9 @@ TEST_P(RealDriversTest, CredentialsAreJudgedByTheDriver) {
     SQLHDBC other = SQL_NULL_HDBC;
     ASSERT_EQ(SQLAllocConnect(environment_, &other), SQL_SUCCESS);
     const TestDataSource& source = Source();
-    const SQLRETURN result = Orlevant::OdbcClient::Connect(other, source.dsn.c_str(), source.user.c_str(),
-                                                           L"wrong password", Architecture());
+    const SQLRETURN result =
+        Orlevant::OdbcClient::Connect(other, source.dsn.c_str(), source.user.c_str(), L"wrong password", Architecture(),
+                                      Orlevant::OdbcClient::LoginBound(std::chrono::seconds(30)));
     if (IsPostgreSql()) {
         EXPECT_EQ(result, SQL_ERROR);
         const OdbcDiagnostic diagnostic = ReadError(environment_, other, SQL_NULL_HSTMT);
@@ -279,7 +280,8 @@ TEST_P(RealDriversTest, TheNotOpenRecordIsGoneAtTheNextCallOnTheConnection) {
          [](SQLHDBC connection) { return SQLSetConnectOption(connection, SQL_LOGIN_TIMEOUT, 5); }, SQL_SUCCESS, ""},
         {"a connect that fails",
          [architecture](SQLHDBC connection) {
-             return Orlevant::OdbcClient::Connect(connection, L"VxlNoSuchDsn", L"", L"", architecture);
+             return Orlevant::OdbcClient::Connect(connection, L"VxlNoSuchDsn", L"", L"", architecture,
+                                                  Orlevant::OdbcClient::LoginBound(std::chrono::seconds(30)));
          },
          SQL_ERROR, "IM002"},
     };
@@ -287,9 +289,10 @@ TEST_P(RealDriversTest, TheNotOpenRecordIsGoneAtTheNextCallOnTheConnection) {
         SCOPED_TRACE(c.name);
         SQLHDBC connection = SQL_NULL_HDBC;
         ASSERT_EQ(SQLAllocConnect(environment_, &connection), SQL_SUCCESS);
-        ASSERT_EQ(Orlevant::OdbcClient::Connect(connection, source.dsn.c_str(), source.user.c_str(),
-                                                source.password.c_str(), architecture),
-                  SQL_SUCCESS);
+        ASSERT_EQ(
+            Orlevant::OdbcClient::Connect(connection, source.dsn.c_str(), source.user.c_str(), source.password.c_str(),
+                                          architecture, Orlevant::OdbcClient::LoginBound(std::chrono::seconds(30))),
+            SQL_SUCCESS);
         ASSERT_EQ(SQLDisconnect(connection), SQL_SUCCESS);
         SQLINTEGER dead = -1;
         ASSERT_EQ(SQLGetConnectAttrW(connection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr), SQL_ERROR);
@@ -334,7 +337,7 @@ TEST_P(EitherDriverManagerTest, AnUnknownDataSourceIsReportedByTheDriverManager)
     SQLHDBC connection = SQL_NULL_HDBC;
     ASSERT_EQ(SQLAllocEnv(&environment), SQL_SUCCESS);
     ASSERT_EQ(SQLAllocConnect(environment, &connection), SQL_SUCCESS);
-    EXPECT_EQ(Orlevant::OdbcClient::Connect(connection, L"VxlNoSuchDsn", L"", L"", GetParam()), SQL_ERROR);
+    EXPECT_EQ(Orlevant::OdbcClient::Connect(connection, L"VxlNoSuchDsn", L"", L"", GetParam(), Orlevant::OdbcClient::LoginBound(std::chrono::seconds(30))), SQL_ERROR);
     const OdbcDiagnostic diagnostic = ReadError(environment, connection, SQL_NULL_HSTMT);
     EXPECT_EQ(diagnostic.state, "IM002");
     EXPECT_THAT(diagnostic.message, HasSubstr("Data source name not found"));
@@ -379,7 +382,8 @@ TEST_F(DriverManagerTest, ALostPostgreSqlConnectionReports08S01) {
     for (SQLHDBC* connection : {&victim, &killer}) {
         ASSERT_EQ(SQLAllocConnect(environment, connection), SQL_SUCCESS);
         ASSERT_EQ(Orlevant::OdbcClient::Connect(*connection, source.dsn.c_str(), source.user.c_str(),
-                                                source.password.c_str(), OdbcArchitecture::Bits64),
+                                                source.password.c_str(), OdbcArchitecture::Bits64,
+                                                Orlevant::OdbcClient::LoginBound(std::chrono::seconds(30))),
                   SQL_SUCCESS);
     }
     ASSERT_EQ(SQLAllocStmt(victim, &victimStatement), SQL_SUCCESS);

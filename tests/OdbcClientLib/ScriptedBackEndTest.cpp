@@ -41,7 +41,8 @@ protected:
 
     SQLHSTMT ConnectAndAllocate() {
         EXPECT_EQ(Orlevant::OdbcClient::Connect(connection_, L"OracleDw", L"scott", L"tiger",
-                                                Orlevant::OdbcArchitecture::Bits64),
+                                                Orlevant::OdbcArchitecture::Bits64,
+                                                Orlevant::OdbcClient::LoginBound(std::chrono::seconds(30))),
                   SQL_SUCCESS);
         SQLHSTMT statement = SQL_NULL_HSTMT;
         EXPECT_EQ(SQLAllocStmt(connection_, &statement), SQL_SUCCESS);
@@ -113,9 +114,9 @@ TEST_F(ScriptedBackEndTest, ScriptedFailuresArriveThroughSQLError) {
 
 TEST_F(ScriptedBackEndTest, ConnectFailuresAndOptionsAreScripted) {
     script_->FailConnect("28000", 1017, "ORA-01017: invalid username/password");
-    ASSERT_EQ(SQLSetConnectOption(connection_, SQL_LOGIN_TIMEOUT, 15), SQL_SUCCESS);
     EXPECT_EQ(
-        Orlevant::OdbcClient::Connect(connection_, L"OracleDw", L"scott", L"wrong", Orlevant::OdbcArchitecture::Bits64),
+        Orlevant::OdbcClient::Connect(connection_, L"OracleDw", L"scott", L"wrong", Orlevant::OdbcArchitecture::Bits64,
+                                      Orlevant::OdbcClient::LoginBound(std::chrono::milliseconds(14001))),
         SQL_ERROR);
     EXPECT_THAT(script_->RecordedConnectOptions(), ElementsAre(Pair(SQL_LOGIN_TIMEOUT, 15u)));
     EXPECT_EQ(ReadError(environment_, connection_, SQL_NULL_HSTMT).state, "28000");

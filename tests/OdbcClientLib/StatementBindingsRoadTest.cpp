@@ -524,7 +524,8 @@ TEST_P(BridgeStatementThreadsTest, AStatementFreedUnderAnotherThreadsCallAnswers
                 const TestDataSource& source = Source();
                 ASSERT_EQ(SQLAllocConnect(environment_, &connection), SQL_SUCCESS);
                 ASSERT_EQ(Orlevant::OdbcClient::Connect(connection, source.dsn.c_str(), source.user.c_str(),
-                                                        source.password.c_str(), Architecture()),
+                                                        source.password.c_str(), Architecture(),
+                                                        Orlevant::OdbcClient::LoginBound(std::chrono::seconds(30))),
                           SQL_SUCCESS);
             }
             SQLHSTMT victim = SQL_NULL_HSTMT;

@@ -65,17 +65,19 @@ TEST_F(HandleIdTest, ZeroAndUnknownIdsAreInvalidHandles) {
 
 using ConnectOptionTest = DispatcherFixture;
 
+// The connect's own login bound is the last option set before it.
 TEST_F(ConnectOptionTest, OptionsSetBeforeConnectAreReplayedInOrderBeforeTheConnect) {
     SQLHDBC connection = AllocConnection(AllocEnv());
     EXPECT_CALL(*backEnd_, SQLSetConnectOptionW(_, _, _)).Times(0);
-    EXPECT_EQ(SQLSetConnectOption(connection, SQL_LOGIN_TIMEOUT, 30), SQL_SUCCESS);
+    EXPECT_EQ(SQLSetConnectOption(connection, SQL_LOGIN_TIMEOUT, 5), SQL_SUCCESS);
     EXPECT_EQ(SQLSetConnectOptionW(connection, SQL_ACCESS_MODE, SQL_MODE_READ_ONLY), SQL_SUCCESS);
     ::testing::Mock::VerifyAndClearExpectations(backEnd_);
     {
         InSequence order;
-        EXPECT_CALL(*backEnd_, SQLSetConnectOptionW(_, SQL_LOGIN_TIMEOUT, 30)).WillOnce(Return(SQL_SUCCESS));
+        EXPECT_CALL(*backEnd_, SQLSetConnectOptionW(_, SQL_LOGIN_TIMEOUT, 5)).WillOnce(Return(SQL_SUCCESS));
         EXPECT_CALL(*backEnd_, SQLSetConnectOptionW(_, SQL_ACCESS_MODE, SQL_MODE_READ_ONLY))
             .WillOnce(Return(SQL_SUCCESS_WITH_INFO));
+        EXPECT_CALL(*backEnd_, SQLSetConnectOptionW(_, SQL_LOGIN_TIMEOUT, 30)).WillOnce(Return(SQL_SUCCESS));
         EXPECT_CALL(*backEnd_, SQLConnectW(_, _, _, _)).WillOnce(Return(SQL_SUCCESS));
     }
     EXPECT_EQ(Connect(connection), SQL_SUCCESS);
@@ -100,7 +102,9 @@ TEST_F(ConnectOptionTest, TheFirstRejectedOptionEndsTheConnectAndNothingStaysKep
                        nullptr),
               SQL_SUCCESS);
 
-    EXPECT_CALL(*backEnd_, SQLSetConnectOptionW(_, _, _)).Times(0);
+    // Only the connect's own login bound is set again.
+    EXPECT_CALL(*backEnd_, SQLSetConnectOptionW(_, SQL_LOGIN_TIMEOUT, 30)).WillOnce(Return(SQL_SUCCESS));
+    EXPECT_CALL(*backEnd_, SQLSetConnectOptionW(_, SQL_ACCESS_MODE, _)).Times(0);
     EXPECT_CALL(*backEnd_, SQLConnectW(_, _, _, _)).WillOnce(Return(SQL_SUCCESS));
     EXPECT_EQ(Connect(connection), SQL_SUCCESS);
 }

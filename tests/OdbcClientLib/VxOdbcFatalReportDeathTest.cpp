@@ -29,7 +29,8 @@ Handles MakeHandles() {
     SQLAllocEnv(&handles.environment);
     SQLAllocConnect(handles.environment, &handles.unconnected);
     SQLAllocConnect(handles.environment, &handles.disconnected);
-    Orlevant::OdbcClient::Connect(handles.disconnected, L"Dsn", L"", L"", Orlevant::OdbcArchitecture::Bits64);
+    Orlevant::OdbcClient::Connect(handles.disconnected, L"Dsn", L"", L"", Orlevant::OdbcArchitecture::Bits64,
+                                  Orlevant::OdbcClient::LoginBound(std::chrono::seconds(30)));
     SQLDisconnect(handles.disconnected);
     return handles;
 }
@@ -73,7 +74,8 @@ TEST(VxOdbcFatalReportDeathTest, MisuseEndsTheProcessWithTheReason) {
         {"null connection output", [&] { SQLAllocConnect(h.environment, nullptr); }, "Precondition failed at "},
         {"architecture without back end",
          [&] {
-             Orlevant::OdbcClient::Connect(h.unconnected, L"Dsn", L"", L"", static_cast<Orlevant::OdbcArchitecture>(2));
+             Orlevant::OdbcClient::Connect(h.unconnected, L"Dsn", L"", L"", static_cast<Orlevant::OdbcArchitecture>(2),
+                                           Orlevant::OdbcClient::LoginBound(std::chrono::seconds(30)));
          },
          "No such back end available with that architecture"},
         {"the function that is not implemented", [] { SQLSetStmtAttrA(); }, "not implemented"},

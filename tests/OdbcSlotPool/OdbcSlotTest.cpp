@@ -38,7 +38,8 @@ protected:
     bool Connect() {
         SQLAllocConnect(environment, &connection);
         return SQL_SUCCEEDED(Orlevant::OdbcClient::Connect(connection, L"Scripted", L"u", L"p",
-                                                           Orlevant::OdbcArchitecture::Bits64));
+                                                           Orlevant::OdbcArchitecture::Bits64,
+                                                           Orlevant::OdbcClient::LoginBound(std::chrono::seconds(30))));
     }
 
     size_t Announcements() const {

@@ -90,6 +90,8 @@ TEST_P(BridgeWaitsTest, AWriteWhoseAnswerIsLostIsToldWhatWasStored) {
     ExpectAWriteWhoseAnswerIsLostIsToldWhatWasStored();
 }
 
+TEST_P(BridgeWaitsTest, ASettledWriteHandsBackWhatItsCallerNeeds) { ExpectASettledWriteHandsBackWhatItsCallerNeeds(); }
+
 // Only PostgreSQL runs a server whose process a test can stop.
 INSTANTIATE_TEST_SUITE_P(ServerProcess, BridgeWaitsTest, ::testing::ValuesIn(VxlTest::PostgreSqlSources()),
                          VxlTest::DatabaseName);

@@ -17,10 +17,12 @@
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/MetaTransaction.h"
+#include "RepositoryAccess/VxlObjectType.h"
 #include "RepositorySuite.h"
 #include "StoppedBackend.h"
 #include "TestDatabases.h"
 #include "_COMMON/MetaGlobals.h"
+#include "_COMMON/VxlConnection.h"
 
 namespace VxlTest {
 
@@ -40,6 +42,8 @@ protected:
     void Cleanup() override {
         db->Execute("DELETE FROM vx_table_attributes WHERE ta_obj_key = @1");
         db->Execute("DELETE FROM vx_ui_config WHERE uc_name = '" + configName + "'");
+        db->Execute("DELETE FROM vx_dbc_target WHERE dt_target_key = @3");
+        db->Execute("DELETE FROM vx_obj_type WHERE ot_type_key IN (@4, @5)");
     }
     void TearDown() override {
         meta.ReleaseAllMetaConnections(true);
@@ -171,7 +175,8 @@ protected:
     }
 
     // The answer the write waits for never arrives, the network holding it: after
-    // the write itself nothing can be stored, for its COMMIT was never sent; after
+    // its transaction's start the write was never sent, after the write itself its
+    // COMMIT was never sent, so nothing can be stored; after
     // the COMMIT the server has stored it, and the call says so. Either way the
     // caller can act on what it is told: one row at most, never two.
     void ExpectAWriteWhoseAnswerIsLostIsToldWhatWasStored() {
@@ -179,6 +184,7 @@ protected:
             const char* lost;
             bool stored;
         } cases[] = {
+            {"txid_current", false},
             {"vx_ui_config", false},
             {"COMMIT", true},
         };
@@ -200,6 +206,47 @@ protected:
                 EXPECT_NE(meta.lastError.Find(kNothingStored), -1) << meta.lastError.str();
             }
             EXPECT_EQ(Count(StoredConfigs()), lost.stored ? "1" : "0");
+            meta.ReleaseAllMetaConnections(false);
+        }
+    }
+
+    // The answer to the COMMIT of each writer's first write never arrives, the
+    // network holding it, and the server has stored it: the writer hands back
+    // success with what it read of the write (the rows it changed), and writes
+    // what follows on a connection of its own.
+    void ExpectASettledWriteHandsBackWhatItsCallerNeeds() {
+        db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (@3, 1, 'before')");
+        db->Execute("INSERT INTO vx_obj_type (ot_type_key, ot_options) VALUES (@4, 'A;'), (@5, 'B;')");
+        structVxlTarget target;
+        target.targetKey = suiteKeys.Key(3);
+        target.name = "after";
+        target.connection.connectKey = 1;
+        const struct {
+            const char* writer;
+            std::function<bool()> write;
+            std::string stored;
+            const char* rows;
+        } writers[] = {
+            {"UpdateTarget", [&] { return meta.UpdateTarget(target); },
+             "SELECT COUNT(*) FROM vx_dbc_target WHERE dt_target_key = @3 AND dt_name = 'after'", "1"},
+            {"UpdateObjectTypeIcon",
+             [&] {
+                 return meta.UpdateObjectTypeIcon({{suiteKeys.Key(4), "first.ico"}, {suiteKeys.Key(5), "second.ico"}});
+             },
+             "SELECT COUNT(*) FROM vx_obj_type WHERE ot_type_key IN (@4, @5) AND ot_options LIKE '%.ico;'", "2"},
+        };
+        meta.metaLockWait = std::chrono::milliseconds(1000);
+        for (const auto& writer : writers) {
+            SCOPED_TRACE(writer.writer);
+            FreezingProxy proxy(std::stoi(ServerPort()));
+            UseRoad("VxlSettledProxy", "127.0.0.1", std::to_string(proxy.Port()));
+            ASSERT_FALSE(NextBackend().empty()) << meta.lastError.str();
+            proxy.FreezeRepliesAfter("COMMIT");
+            GuardedCall write("the write whose COMMIT's answer the proxy holds", writer.write, [&] { proxy.Cut(); });
+            ASSERT_TRUE(write.EndsWithin(kCutCallGuard));
+            EXPECT_TRUE(proxy.RepliesFrozen());
+            EXPECT_TRUE(write.Get()) << meta.lastError.str();
+            EXPECT_EQ(Count(writer.stored), writer.rows);
             meta.ReleaseAllMetaConnections(false);
         }
     }

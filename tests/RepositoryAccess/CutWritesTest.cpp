@@ -152,6 +152,8 @@ TEST_P(CutRoadsTest, TheCommitOfACursorsCloseEndsWithinTheBound) {
 
 TEST_P(CutRoadsTest, AWriteWhoseAnswerIsLostIsToldWhatWasStored) { ExpectAWriteWhoseAnswerIsLostIsToldWhatWasStored(); }
 
+TEST_P(CutRoadsTest, ASettledWriteHandsBackWhatItsCallerNeeds) { ExpectASettledWriteHandsBackWhatItsCallerNeeds(); }
+
 // The answer to the COMMIT never arrives and the server cannot be reached again to
 // ask what became of it: the call cannot know, and says so, telling the caller to
 // look before running it again, for the server did store it. It reports neither

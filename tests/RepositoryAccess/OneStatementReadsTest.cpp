@@ -192,6 +192,45 @@ TEST_P(OneStatementReadsTest, AQueryRunAgainStillRefusesANulAndFollowsItsTableMa
     EXPECT_EQ(rows(3), three) << meta.lastError.str();
 }
 
+// A query whose text names its columns runs as one statement the first time too:
+// its form is made from its select list, commas and FROM inside quotes,
+// parentheses and aliases included, and its refusals name its own columns.
+TEST_P(OneStatementReadsTest, AQueryThatNamesItsColumnsRunsAsOneStatementTheFirstTime) {
+    db->Execute("CREATE TABLE one_statement_reads (a TEXT, b TEXT)");
+    db->Execute("INSERT INTO one_statement_reads VALUES ('1', 'whole')");
+    int run = 0;
+    // Each text is new to the process: the run's number is a literal in it.
+    const auto read = [&](CVxlMetaCom& core, std::vector<std::string>& values) {
+        MetaStatement statement(core);
+        EXPECT_TRUE(statement.Acquired()) << core.lastError.str();
+        std::vector<std::unique_ptr<TextColumn>> texts;
+        for (int column = 1; column <= 4; ++column) {
+            texts.push_back(std::make_unique<TextColumn>(32));
+            statement.Bind(column, *texts.back());
+        }
+        const CString query = "SELECT DISTINCT t.a, 'x, from (y' AS \"quoted, name\", COALESCE(b, ',') AS \"b\", " +
+                              CString(std::to_string(++run)) + " -- a comment, FROM\nFROM one_statement_reads t;";
+        if (!statement.Execute(query, "Attempt to read has failed!\n") ||
+            statement.Fetch("Attempt to read has failed!\n") != FetchResult::Row) {
+            return false;
+        }
+        for (const auto& text : texts) {
+            values.push_back(text->Value().str());
+        }
+        return true;
+    };
+    std::vector<std::string> values;
+    const Prepared first = PreparedBy([&](CVxlMetaCom& core) { return read(core, values); }, 1);
+    EXPECT_EQ(first.statements, 1);
+    EXPECT_EQ(first.storedLengthReads, 1);
+    EXPECT_EQ(values, (std::vector<std::string>{"1", "x, from (y", "whole", "1"}));
+
+    db->Execute("UPDATE one_statement_reads SET b = 'cut' || char(0) || 'tail'");
+    values.clear();
+    EXPECT_FALSE(read(meta, values));
+    EXPECT_NE(meta.lastError.Find("The value of b in row 1 holds a NUL character"), -1) << meta.lastError.str();
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, OneStatementReadsTest, ::testing::ValuesIn(SqliteOnly()), VxlTest::DatabaseName);
 
 }  // namespace

@@ -1,15 +1,9 @@
 // Every repository wait ends: reads give their database back, and statements end within the wait bound.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "GuardedCall.h"
@@ -20,6 +14,7 @@
 #include "RepositoryAccess/MetaStatement.h"
 #include "RepositoryAccess/MetaTransaction.h"
 #include "RepositorySuite.h"
+#include "SilentServer.h"
 #include "StoppedProcess.h"
 #include "TestDatabases.h"
 #include "_COMMON/MetaGlobals.h"
@@ -248,47 +243,9 @@ TEST_P(StoppedServerTest, AStatementThatRunsPastTheBoundEndsAndSaysWhy) {
     EXPECT_TRUE(next.Execute("SELECT 1", "Attempt to read has failed!\n")) << meta.lastError.str();
 }
 
-// A server that takes the connection and never answers the login: a socket on a
-// loopback port that listens and never accepts, the system completing connections
-// to it on its own.
-class SilentServer {
-public:
-    SilentServer() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(socket_, 8) != 0 ||
-            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            throw std::runtime_error("no silent server");
-        }
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentServer() { Close(); }
-    // Refuses the connections it kept waiting, which ends their logins.
-    void Close() {
-        if (socket_ >= 0) {
-            ::close(socket_);
-            socket_ = -1;
-        }
-    }
-    SilentServer(const SilentServer&) = delete;
-    SilentServer& operator=(const SilentServer&) = delete;
-
-    int Port() const { return port_; }
-
-private:
-    int socket_;
-    int port_ = 0;
-};
-
 TEST_P(StoppedServerTest, ALoginToAServerThatNeverAnswersEndsWithinTheBound) {
-    SilentServer server;
-    const VxlTest::OwnDataSource silent("VxlSilentServer",
-                                        "Driver=VxlTest PostgreSQL Unicode\nServername=127.0.0.1\nPort=" +
-                                            std::to_string(server.Port()) +
-                                            "\nDatabase=silent\nSSLMode=disable\npqopt=gssencmode=disable\n");
+    VxlTest::SilentServer server;
+    const VxlTest::OwnDataSource silent("VxlSilentServer", server.PostgresSettings());
     MetaDsn = silent.Name().c_str();
     meta.metaLockWait = std::chrono::milliseconds(1000);
     const Clock::time_point start = Clock::now();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "CommonNonMfcLib/DatabaseType.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
@@ -112,6 +113,20 @@ TEST_F(PostgresWorkRowsTest, FailedRepositoryCallWritesAnErrorRow) {
     EXPECT_EQ(rows[0][0], "E");
     EXPECT_EQ(rows[0][1], "Attempt to find missing has failed!\n");
     EXPECT_EQ(meta.lastError.Left(37), "Attempt to find missing has failed!\n ");
+}
+
+// The error row of a refused login is not written, for the repository cannot be
+// logged in to; the log is told so with the login's reason.
+TEST_F(PostgresWorkRowsTest, ARefusedLoginTellsTheLogItsReason) {
+    MetaPassword = "not the password";
+    std::vector<std::string> logged;
+    meta.logCallback = [&logged](const char* text, int) { logged.emplace_back(text); };
+    CString name;
+    EXPECT_FALSE(meta.GetObjectNameByKey(1, name));
+    ASSERT_FALSE(logged.empty());
+    EXPECT_NE(logged.back().find("The login of another repository connection has just failed: "), std::string::npos)
+        << logged.back();
+    EXPECT_NE(logged.back().find("password authentication failed"), std::string::npos) << logged.back();
 }
 
 TEST(SqliteWorkRowsTest, ErrorWithoutProceduresKeepsTheFirstFailure) {

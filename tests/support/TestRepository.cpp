@@ -26,7 +26,8 @@ DirectConnection::DirectConnection(const TestDataSource& source, const KeyRange&
     SQLAllocEnv(&environment_);
     SQLAllocConnect(environment_, &connection_);
     if (!Succeeded(Orlevant::OdbcClient::Connect(connection_, source.dsn.c_str(), source.user.c_str(),
-                                                 source.password.c_str(), Orlevant::OdbcArchitecture::Bits64))) {
+                                                 source.password.c_str(), Orlevant::OdbcArchitecture::Bits64,
+                                                 Orlevant::OdbcClient::LoginBound(std::chrono::seconds(30))))) {
         Fail("connect to " + source.name, environment_, connection_, nullptr);
     }
 }

@@ -14,7 +14,8 @@ shift
 for file in "$schema_dir"/*.sql; do
   case $file in
     *-postgres.sql) ;;
-    *) sqlite3 -bail "$sqlite_file" <"$file" ;;
+    # A file being made has nothing to lose yet: no sync per statement.
+    *) sqlite3 -bail -cmd "PRAGMA synchronous=OFF" "$sqlite_file" <"$file" ;;
   esac
 done
 

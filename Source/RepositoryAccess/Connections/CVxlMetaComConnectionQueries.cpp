@@ -135,7 +135,9 @@ CString TestOdbcConnect(const char* dsn, const char* user, const char* password,
     const auto freeConnection =
         Orlevant::MakeScopeExitThatSwallowsExceptions([connection] { SQLFreeConnect(connection); });
     if (!SQL_SUCCEEDED(Orlevant::OdbcClient::Connect(connection, texts->dataSource.c_str(), texts->user.c_str(),
-                                                     texts->password.c_str(), arch))) {
+                                                     texts->password.c_str(), arch,
+                                                     Orlevant::OdbcClient::LoginBound(
+                                                         CVxlMetaCom::AnswerBoundOf(CVxlMetaCom::DefaultLockWait))))) {
         return CString();
     }
     const auto disconnect = Orlevant::MakeScopeExitThatSwallowsExceptions([connection] { SQLDisconnect(connection); });

@@ -134,18 +134,6 @@ bool CVxlMetaCom::UpdateTarget(const structVxlTarget& target) {
                                 &written.workDir, &written.attributes.text}) {
         statement.BindText(++parameter, *text);
     }
-    if (!statement.Execute(sql, "Unable to update an existing target", FullMetaCheck)) {
-        return false;
-    }
-    SQLLEN rows = 0;
-    if (statement.Failed(SQLRowCount(statement.Handle(), &rows), "Unable to update an existing target",
-                         FullMetaCheck)) {
-        return false;
-    }
-    if (rows == 0) {
-        lastError = "The specified target could not be found.";
-        TraceMessage(lastError);
-        return false;
-    }
-    return true;
+    return statement.ExecuteChangingARow(sql, "Unable to update an existing target",
+                                         "The specified target could not be found.", FullMetaCheck);
 }

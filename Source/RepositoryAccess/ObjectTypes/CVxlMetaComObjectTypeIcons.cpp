@@ -77,11 +77,14 @@ bool CVxlMetaCom::UpdateObjectTypeIcon(const std::vector<structVxlObjectTypeIcon
             return false;
         }
     }
-    MetaStatement statement(*this);
-    if (!statement.Acquired()) {
-        return false;
-    }
     for (const structVxlObjectTypeIcon& icon : icons) {
+        // Each type takes a statement of its own: the connection of a write whose
+        // end was settled may be gone, and the next type is read and written on
+        // one the pool connects afresh.
+        MetaStatement statement(*this);
+        if (!statement.Acquired()) {
+            return false;
+        }
         CString sql;
         sql.Format("SELECT ot_options FROM %svx_obj_type WHERE ot_type_key = %d%s", MetaSchema.GetString(),
                    icon.typeKey, MetaTerminator.GetString());
@@ -116,7 +119,6 @@ bool CVxlMetaCom::UpdateObjectTypeIcon(const std::vector<structVxlObjectTypeIcon
         if (!statement.Execute(sql, kUpdateFailure, IconCheck())) {
             return false;
         }
-        statement.Reset();
     }
     return true;
 }

@@ -233,8 +233,7 @@ bool WriteSteeringText(CVxlMetaCom& meta, int objectType, int key, const CString
         }
         CString missing;
         missing.Format("Object %d has no row to hold its %s; nothing was written.", key, kind.description);
-        if (!statement.Execute(sql, kind.updateMessage, kExecuteCheck) ||
-            !statement.ChangedARow(kind.updateMessage, missing)) {
+        if (!statement.ExecuteChangingARow(sql, kind.updateMessage, missing, kExecuteCheck)) {
             return false;
         }
         statement.Reset();

@@ -11,6 +11,7 @@
 #include "OdbcClientLib/DiagnosticRecord.h"
 #include "RepositoryAccess/DbmsName.h"
 #include "RepositoryAccess/ExecuteSql.h"
+#include "SelectList.h"
 #include "StoredLengthQueries.h"
 
 using Orlevant::IntColumn;
@@ -59,6 +60,26 @@ namespace {
 // The name under which the stored-length form reads the query's rows.
 const char* const kStoredRows = "stored_rows";
 
+// What the stored-text column of the form answers for a value: a whole text, a
+// text holding a NUL, a BLOB; NULL for a number or NULL.
+constexpr int kWholeText = 0;
+constexpr int kTextWithNul = 1;
+constexpr int kBytes = -1;
+
+std::optional<Orlevant::StoredTextForm> StoredTextOf(const IntColumn& answer) {
+    if (answer.IsNull()) {
+        return std::nullopt;
+    }
+    switch (answer.Value()) {
+        case kWholeText:
+            return Orlevant::StoredTextForm::Whole;
+        case kTextWithNul:
+            return Orlevant::StoredTextForm::WithNul;
+        default:
+            return Orlevant::StoredTextForm::Bytes;
+    }
+}
+
 }  // namespace
 
 CString WithStoredLengths(const CString& sql, const std::vector<CString>& names) {
@@ -71,8 +92,13 @@ CString WithStoredLengths(const CString& sql, const std::vector<CString>& names)
         name.Replace("\"", "\"\"");
         columns.AppendFormat("%sc%zu", i > 1 ? "," : "", i);
         items.AppendFormat("%sc%zu AS \"%s\"", i > 1 ? ", " : "", i, name.GetString());
-        lengths.AppendFormat(", CASE typeof(c%zu) WHEN 'text' THEN length(CAST(c%zu AS BLOB)) WHEN 'blob' THEN %d END",
-                             i, i, static_cast<int>(TextColumn::kStoredAsBytes));
+        // The NUL is looked for in characters: a byte length counts the database's
+        // own encoding (UTF-16 bytes in a UTF-16 database), which the driver's
+        // UTF-8 length never matches.
+        lengths.AppendFormat(
+            ", CASE typeof(c%zu) WHEN 'text' THEN CASE WHEN instr(c%zu, char(0)) > 0 THEN %d ELSE %d END "
+            "WHEN 'blob' THEN %d END",
+            i, i, kTextWithNul, kWholeText, kBytes);
     }
     // The line break ends a comment that closes the reader's text.
     return CString("WITH ") + kStoredRows + "(" + columns + ") AS (" + body + "\n) SELECT " + items + lengths +
@@ -82,7 +108,8 @@ CString WithStoredLengths(const CString& sql, const std::vector<CString>& names)
 namespace {
 
 // The stored-length form of sql, made from the columns the query tells when asked
-// for no row: SQLite ends a LIMIT 0 before its first step. A prepare described it
+// for no row, for a query whose text does not name them (SELECT *): SQLite ends a
+// LIMIT 0 before its first step. A prepare described it
 // too, but cost a scanning read (a short name looked up among 20,000 objects) as
 // much again on SQLite3 ODBC 0.9998. None when the query fails there or reads no
 // columns.
@@ -135,17 +162,29 @@ SQLRETURN BoundTextColumns::Execute(SQLHSTMT statement, SQLHDBC connection, cons
     if (start.Left(6).CompareNoCase("SELECT") != 0 || !StoresValuesLoosely(connection)) {
         return ExecuteSql(statement, sql);
     }
-    // A query whose form the process made already runs once, as it is.
+    // A query whose form the process made already runs once, as it is; so does
+    // one whose text names its columns. Only a form SQLite refuses, its query
+    // reading other columns than the form was made for, is learned from SQLite.
     StoredLengthQueries& known = StoredLengthQueries::Instance();
-    if (const std::optional<StoredLengthQuery> query = known.Find(sql)) {
+    std::optional<StoredLengthQuery> query = known.Find(sql);
+    const bool kept = query.has_value();
+    if (!kept) {
+        if (const std::optional<std::vector<CString>> names = SelectListColumns(sql)) {
+            query = StoredLengthQuery{static_cast<int>(names->size()), WithStoredLengths(sql, *names)};
+        }
+    }
+    if (query) {
         const SQLRETURN rc = ExecuteWithStoredLengths(statement, *query);
         if (SQL_SUCCEEDED(rc) || !RefusedItsForm(statement)) {
+            if (!kept) {
+                known.Remember(sql, *query);
+            }
             return rc;
         }
         known.Forget(sql);
         SQLFreeStmt(statement, SQL_CLOSE);
     }
-    const std::optional<StoredLengthQuery> query = LearnStoredLengthQuery(statement, sql);
+    query = LearnStoredLengthQuery(statement, sql);
     // One that cannot be learned runs as it is, for the driver to answer as it answers it.
     if (!query) {
         return ExecuteSql(statement, sql);
@@ -186,8 +225,7 @@ void BoundTextColumns::TakeStoredLengths() {
     for (const auto& [column, text] : texts_) {
         const auto length = storedLengths_.find(column);
         if (length != storedLengths_.end()) {
-            text->TellStoredBytes(length->second.IsNull() ? std::nullopt
-                                                          : std::optional<SQLLEN>(length->second.Value()));
+            text->TellStored(StoredTextOf(length->second));
         }
     }
 }

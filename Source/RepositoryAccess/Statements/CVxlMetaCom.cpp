@@ -21,7 +21,11 @@ std::chrono::milliseconds CVxlMetaCom::LockWaitBound() const {
     return std::max(metaLockWait, std::chrono::milliseconds(1));
 }
 
-std::chrono::milliseconds CVxlMetaCom::AnswerBound() const { return LockWaitBound() + 2 * LockWaitGrace; }
+std::chrono::milliseconds CVxlMetaCom::AnswerBoundOf(std::chrono::milliseconds lockWait) {
+    return std::max(lockWait, std::chrono::milliseconds(1)) + 2 * LockWaitGrace;
+}
+
+std::chrono::milliseconds CVxlMetaCom::AnswerBound() const { return AnswerBoundOf(metaLockWait); }
 
 AnswerRoad CVxlMetaCom::AnswerRoadOf(int slot, SQLHDBC connection) const {
     if (connection == nullptr || hdbc[slot] != connection || slotWaits[slot].connection != connection) {

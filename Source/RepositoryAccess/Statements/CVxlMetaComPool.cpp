@@ -28,11 +28,6 @@ constexpr Orlevant::SlotProbeRule kMetaProbe{.driverNameBufferLength = 129, .con
 
 const char* const kWaitBoundMessage = "Unable to bound the waits of the Meta connection.\n";
 
-// The login's bound in the whole seconds a driver takes it.
-std::chrono::seconds LoginBound(std::chrono::milliseconds answerBound) {
-    return std::chrono::ceil<std::chrono::seconds>(answerBound);
-}
-
 }  // namespace
 
 int CVxlMetaCom::TransactionSlotOfThisThread() const {
@@ -106,7 +101,8 @@ bool CVxlMetaCom::ConnectMetaSlot(int slot) {
     // answers wait as long again: within one call the repository is logged in to
     // once. A connection already open still takes the row.
     if (reportingFailedLogin) {
-        lastError = "The login of another repository connection has just failed.";
+        // The failed login's reason is the one the check reads now.
+        lastError.Format("The login of another repository connection has just failed: %s", errorMessage);
         return false;
     }
     stmtInUse[slot] = true;
@@ -152,8 +148,7 @@ bool CVxlMetaCom::ConnectMetaSlot(int slot) {
 }
 
 // A server that accepts the connection and never answers its login is given up
-// at the same bound as any other answer; drivers that cannot bound a login
-// ignore it.
+// at the same bound as any other answer.
 // In process the driver's socket is the one stream socket its connect opened,
 // of whatever kind: TCP to the server or to a proxy before it, or a Unix socket.
 SQLRETURN CVxlMetaCom::LogIn(SQLHDBC connection, CString& refusal, int& socket) {
@@ -162,12 +157,12 @@ SQLRETURN CVxlMetaCom::LogIn(SQLHDBC connection, CString& refusal, int& socket) 
     if (!texts) {
         return SQL_ERROR;
     }
-    SQLSetConnectOption(connection, SQL_LOGIN_TIMEOUT, static_cast<SQLULEN>(LoginBound(AnswerBound()).count()));
     const auto architecture = static_cast<Orlevant::OdbcArchitecture>(MetaDsnArchitecture);
     const bool inProcess = DriverInProcess();
     const std::set<int> before = inProcess ? Platform::Net::ConnectedStreamSockets() : std::set<int>();
     const SQLRETURN rc = Orlevant::OdbcClient::Connect(connection, texts->dataSource.c_str(), texts->user.c_str(),
-                                                       texts->password.c_str(), architecture);
+                                                       texts->password.c_str(), architecture,
+                                                       Orlevant::OdbcClient::LoginBound(AnswerBound()));
     if (inProcess && SQL_SUCCEEDED(rc)) {
         socket = Platform::Net::TheNewSocket(before, Platform::Net::ConnectedStreamSockets());
     }

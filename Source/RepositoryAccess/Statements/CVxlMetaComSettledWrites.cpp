@@ -29,9 +29,12 @@ namespace {
 
 const char* const kNotStoredText =
     " Its session on the repository server was ended and nothing of it was stored: it can be run again.";
+const char* const kNotSentText = " The write was never sent, so nothing of it was stored: it can be run again.";
 const char* const kUnknownText =
     " Whether it was stored is not known: the repository server could not be asked. Look at the repository "
     "before running it again, or it may be stored twice.";
+// Opens a transaction and asks its id.
+const char* const kBeginWithId = "BEGIN; SELECT txid_current()";
 const char* const kStoredTrace =
     "The repository server did not answer the end of a write, and stored it all the same: it is not run again.";
 
@@ -73,6 +76,17 @@ struct SideAnswer {
     CString message;
 };
 
+// The value asked for is in the first result with columns: a statement before it
+// in the same text (BEGIN) answers with none.
+SQLRETURN ToResultWithColumns(SQLHSTMT statement) {
+    SQLSMALLINT columns = 0;
+    SQLRETURN rc = SQL_SUCCESS;
+    while (SQL_SUCCEEDED(rc) && SQL_SUCCEEDED(SQLNumResultCols(statement, &columns)) && columns == 0) {
+        rc = SQLMoreResults(statement);
+    }
+    return rc;
+}
+
 // Runs sql on a statement of its own on the connection, its answer awaited within
 // bound on its road (none known: as the driver waits), and reads the first value
 // when asked.
@@ -92,6 +106,9 @@ SideAnswer RunSide(SQLHDBC connection, AnswerRoad road, std::chrono::millisecond
     }
     const AnswerDeadline deadline(road, bound);
     answer.rc = ExecuteSql(statement, sql);
+    if (SQL_SUCCEEDED(answer.rc) && readsValue) {
+        answer.rc = ToResultWithColumns(statement);
+    }
     if (SQL_SUCCEEDED(answer.rc) && readsValue) {
         answer.rc = SQLFetch(statement);
         if (SQL_SUCCEEDED(answer.rc) && indicator != SQL_NULL_DATA) {
@@ -154,16 +171,15 @@ SQLRETURN CVxlMetaCom::AwaitStatement(int slot, SQLHDBC connection, const CStrin
         return AwaitAnswer(slot, connection, call);
     }
 
-    const SideAnswer begin = RunSide(connection, road, AnswerBound(), "BEGIN", false);
-    const SideAnswer started =
-        SQL_SUCCEEDED(begin.rc) ? RunSide(connection, road, AnswerBound(), "SELECT txid_current()", true) : begin;
-    if (!SQL_SUCCEEDED(started.rc)) {
+    // The transaction and its id in one exchange.
+    const SideAnswer started = RunSide(connection, road, AnswerBound(), kBeginWithId, true);
+    if (!SQL_SUCCEEDED(started.rc) || started.value.IsEmpty()) {
         // Nothing was written; a transaction that began is ended with the connection.
-        if (SQL_SUCCEEDED(begin.rc) && !started.cut) {
+        if (!started.cut && !Orlevant::IsConnectionDead(connection)) {
             RunSide(connection, road, AnswerBound(), "ROLLBACK", false);
         }
         waits.cut = started.cut;
-        waits.outcome = " " + started.message;
+        waits.outcome = " " + started.message + kNotSentText;
         return SQL_ERROR;
     }
     const SQLRETURN rc = AwaitAnswer(slot, connection, call);

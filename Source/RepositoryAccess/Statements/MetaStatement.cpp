@@ -47,11 +47,19 @@ void MetaStatement::Release() {
     acquired_ = false;
 }
 
-SQLRETURN MetaStatement::ExecuteUnchecked(const CString& sql) {
+SQLRETURN MetaStatement::ExecuteUnchecked(const CString& sql) { return ExecuteReadingRows(sql, nullptr); }
+
+SQLRETURN MetaStatement::ExecuteReadingRows(const CString& sql, SQLLEN* rows) {
     lastSql_ = sql;
     textColumns_.StartResult();
-    return meta_.AwaitStatement(slot_, connection_, sql,
-                                [&] { return textColumns_.Execute(statement_, connection_, sql); });
+    return meta_.AwaitStatement(slot_, connection_, sql, [&] {
+        const SQLRETURN executed = textColumns_.Execute(statement_, connection_, sql);
+        if (rows == nullptr || !SQL_SUCCEEDED(executed)) {
+            return executed;
+        }
+        const SQLRETURN counted = SQLRowCount(statement_, rows);
+        return SQL_SUCCEEDED(counted) ? executed : counted;
+    });
 }
 
 SQLRETURN MetaStatement::FetchUnchecked() {
@@ -77,9 +85,15 @@ bool MetaStatement::Failed(SQLRETURN rc, const CString& failureMessage, const Me
     return failed;
 }
 
-bool MetaStatement::ChangedARow(const CString& failureMessage, const CString& refusal) {
+bool MetaStatement::ExecuteCountingRows(const CString& sql, const CString& failureMessage, SQLLEN& rows,
+                                        const MetaCheck& check) {
+    return !Failed(ExecuteReadingRows(sql, &rows), failureMessage, check);
+}
+
+bool MetaStatement::ExecuteChangingARow(const CString& sql, const CString& failureMessage, const CString& refusal,
+                                        const MetaCheck& check) {
     SQLLEN rows = 0;
-    if (Failed(SQLRowCount(statement_, &rows), failureMessage)) {
+    if (!ExecuteCountingRows(sql, failureMessage, rows, check)) {
         return false;
     }
     if (rows != 0) {

@@ -15,8 +15,8 @@ struct StoredLengthQuery {
     CString sql;
 };
 
-// Making that form takes the query's columns, which cost a statement of their own
-// to learn (through the bridge, a round trip per column besides); a reader runs the
+// Making that form takes the query's columns, read from its text (or, where the text
+// does not name them, learned with a statement of their own); a reader runs the
 // same text again and again (its values bound as parameters, or the same key read
 // anew), so the form is kept by the text, for every connection of the process.
 // Safe to use from any thread.

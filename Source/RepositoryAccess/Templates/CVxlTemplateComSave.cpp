@@ -97,13 +97,9 @@ bool CVxlTemplateCom::WriteChanges(MetaStatement& statement) {
     if (isNew_ || changed_) {
         sql.Format("UPDATE %svx_obj_object SET oo_name = ? WHERE oo_obj_key = %d%s", schema, record_.key, terminator);
         statement.BindTexts({record_.name});
-        if (!statement.Execute(sql, "Attempt to update template main record has failed!\n")) {
-            return false;
-        }
         // A new template is the object row's: without one it could never be listed.
         SQLLEN rows = 0;
-        if (statement.Failed(SQLRowCount(statement.Handle(), &rows),
-                             "Attempt to update template main record has failed!\n")) {
+        if (!statement.ExecuteCountingRows(sql, "Attempt to update template main record has failed!\n", rows)) {
             return false;
         }
         statement.Reset();

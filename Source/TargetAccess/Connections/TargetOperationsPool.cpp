@@ -123,22 +123,20 @@ bool TargetOperations::ConnectSlot(int slot, int connectKey) {
         return false;
     }
     const auto arch = static_cast<OdbcArchitecture>(architecture);
-    const auto connect = [&] {
+    const auto connect = [&](int loginSeconds) {
         return OdbcClient::Connect(slotConnection[slot], texts->dataSource.c_str(), texts->user.c_str(),
-                                   texts->password.c_str(), arch);
+                                   texts->password.c_str(), arch,
+                                   OdbcClient::LoginBound(std::chrono::seconds(loginSeconds)));
     };
     {
         CString progress;
         progress.Format("Connecting to %s (%s-bit) ...", dataSource.GetString(),
                         OdbcArchitectureToUtf8(arch).c_str());
         const ViewProgress scope(*view, progress, true);
-        SQLSetConnectOption(slotConnection[slot], SQL_LOGIN_TIMEOUT, static_cast<SQLULEN>(view->GetLoginTimeout()));
-        lastRetCode = connect();
+        lastRetCode = connect(view->GetLoginTimeout());
         if (view->CanAskQuestions() && !SQL_SUCCEEDED(lastRetCode) &&
             view->AskYesNo("The database appears to not be responding, continue to wait for a connection?") == 0) {
-            SQLSetConnectOption(slotConnection[slot], SQL_LOGIN_TIMEOUT,
-                                static_cast<SQLULEN>(view->GetExtendedLoginTimeout()));
-            lastRetCode = connect();
+            lastRetCode = connect(view->GetExtendedLoginTimeout());
         }
     }
     if (ReportOdbcError(slot, lastRetCode, "Tgt Connect",

@@ -76,7 +76,9 @@ TEST_P(BadBridgeChannelSettingTest, FailsTheConnectWithARecordNamingTheSetting) 
     SQLHDBC connection = SQL_NULL_HDBC;
     ASSERT_EQ(SQLAllocEnv(&environment), SQL_SUCCESS);
     ASSERT_EQ(SQLAllocConnect(environment, &connection), SQL_SUCCESS);
-    EXPECT_EQ(OdbcClient::Connect(connection, L"AnyDataSource", L"", L"", GetParam()), SQL_ERROR);
+    EXPECT_EQ(OdbcClient::Connect(connection, L"AnyDataSource", L"", L"", GetParam(),
+                                  Orlevant::OdbcClient::LoginBound(std::chrono::seconds(30))),
+              SQL_ERROR);
     std::array<SQLCHAR, 6> state{};
     std::array<SQLCHAR, 256> message{};
     SQLINTEGER native = 0;

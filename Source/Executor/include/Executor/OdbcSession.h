@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "OdbcClientLib/OdbcClient.h"
 #include "Platform/Mfc/CString.h"
 
 // The run state's handle fields are views of a session: it writes each handle
@@ -45,8 +46,8 @@ bool CheckConnectionTexts(const ConnectionTextNames& names, const CString& dataS
                           const CString& password);
 
 // Connects an allocated connection to the data source with the run's UTF-8 texts
-// and its architecture code (0 "32", 1 "64"); the call-level interface's result,
+// and its architecture code (0 "32", 1 "64") within bound; the call-level interface's result,
 // with the reason of a failure in the connection's diagnostics. Throws
 // std::range_error "bad conversion" for a text that is not UTF-8.
 SQLRETURN ConnectDataSource(SQLHDBC connection, const CString& dataSource, const CString& user,
-                            const CString& password, int architecture);
+                            const CString& password, int architecture, Orlevant::OdbcClient::LoginBound bound);

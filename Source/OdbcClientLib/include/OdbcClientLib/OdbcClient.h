@@ -6,6 +6,7 @@
 #include <sqlext.h>
 #include <odbcinst.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,14 +33,29 @@ namespace Orlevant::OdbcClient {
 
 using TextPairs = std::vector<std::pair<std::wstring, std::wstring>>;
 
+// How long a login may take. A server that accepts the connection and never
+// answers it would otherwise keep its caller for ever, so a login always has one:
+// whole seconds, as drivers take their login timeout, and at least one.
+class LoginBound {
+public:
+    explicit LoginBound(std::chrono::milliseconds bound);
+    std::chrono::seconds Seconds() const { return seconds_; }
+
+private:
+    std::chrono::seconds seconds_;
+};
+
 // The only way to open a connection: attaches the back end of the data source's
 // architecture ("32" the bridge, "64" in process), replays the options set before,
-// then connects with the three NUL-terminated texts. A rejected option or connect
-// returns the back end's result with its diagnostics on the connection. An
-// architecture without back end, or a back end that cannot allocate an
-// environment, ends the process.
+// then connects with the three NUL-terminated texts. The driver is given the bound
+// as its login timeout; through the bridge the wait for the ODBC server's answer
+// ends a grace after it too, for a driver that does not keep its timeout (the
+// server is ended then, BridgeAnswerBound). A rejected option or connect returns
+// the back end's result with its diagnostics on the connection. An architecture
+// without back end, or a back end that cannot allocate an environment, ends the
+// process.
 SQLRETURN Connect(SQLHDBC connection, const wchar_t* dataSource, const wchar_t* user, const wchar_t* password,
-                  OdbcArchitecture architecture);
+                  OdbcArchitecture architecture, LoginBound bound);
 
 // The largest result row in bytes that the connection's back end can carry for that
 // many columns; empty means no limit. Throws VxOdbcDispatcher::InvalidHandleException

@@ -11,6 +11,15 @@
 
 namespace Orlevant {
 
+// How the database itself stores a text value, where a driver hands it on in
+// another form (the SQLite driver ends a text at its first NUL and reports that
+// shorter length, and hands a BLOB on as its hexadecimal literal).
+enum class StoredTextForm {
+    Whole,    // a text without NUL
+    WithNul,  // a text holding a NUL
+    Bytes,    // a BLOB, not a text
+};
+
 // A character column bound for fetching; NULL reads as the empty text. Its
 // capacity is in characters, as the repository's columns count them, so the
 // buffer holds that many characters of the longest UTF-8 form: a value that fits
@@ -25,19 +34,16 @@ public:
     // The stored value holds more characters than the capacity (Value() is cut).
     bool TooLong() const;
     // The stored value holds a NUL character: a CString cannot carry it, so Value()
-    // ends there and drops the rest. Where the stored length was told
-    // (TellStoredBytes), any other length the driver hands on counts as one.
+    // ends there and drops the rest. Where the database told it (TellStored), its
+    // word counts; a NUL the driver handed on within the value counts too.
     bool HoldsNul() const;
-    // The value is stored as bytes, not as text (TellStoredBytes said so).
-    bool StoredAsBytes() const { return !IsNull() && storedBytes_ == kStoredAsBytes; }
-    // The length in bytes that the database itself counts for the value just
-    // fetched, kStoredAsBytes for a value it stores as bytes, nothing when it holds
+    // The value is stored as bytes, not as text (TellStored said so).
+    bool StoredAsBytes() const { return !IsNull() && stored_ == StoredTextForm::Bytes; }
+    // How the database itself stores the value just fetched, nothing when it holds
     // no text there: told by a holder whose driver hands a text on in another form
-    // than stored (the SQLite driver ends it at its first NUL and reports that
-    // shorter length), so that the value is judged against its own length. Forgotten
-    // at the next BindTo.
-    void TellStoredBytes(std::optional<SQLLEN> bytes) { storedBytes_ = bytes; }
-    static constexpr SQLLEN kStoredAsBytes = -1;
+    // than stored, so that the value is judged by what is stored. Forgotten at the
+    // next BindTo.
+    void TellStored(std::optional<StoredTextForm> stored) { stored_ = stored; }
     int Capacity() const { return capacity_; }
     // The result column bound last, 0 before the first binding.
     int Column() const { return column_; }
@@ -51,7 +57,7 @@ private:
     int column_ = 0;
     std::vector<char> buffer_;
     SQLLEN indicator_ = SQL_NULL_DATA;
-    std::optional<SQLLEN> storedBytes_;
+    std::optional<StoredTextForm> stored_;
 };
 
 // A 32-bit integer column bound for fetching; NULL reads as 0. The driver hands it

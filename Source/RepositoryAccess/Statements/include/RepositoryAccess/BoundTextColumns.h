@@ -62,13 +62,13 @@ CString CutTextRefusal(std::initializer_list<DescribedText> texts, const CString
 class BoundTextColumns {
 public:
     // Runs sql on statement, the driver's result. On SQLite (StoresValuesLoosely) a
-    // query runs with each of its columns followed, in the same rows, by the length
-    // SQLite counts for its stored text (WithStoredLengths), which TakeStoredLengths
-    // tells each bound text after a fetch: one reading of each row, no second query.
+    // query runs with each of its columns followed, in the same rows, by how SQLite
+    // stores it (WithStoredLengths), which TakeStoredLengths tells each bound text
+    // after a fetch: one reading of each row, no second query.
     // The columns that form takes are learned once per query text for the process
     // (StoredLengthQueries): a text run before runs as one statement.
     SQLRETURN Execute(SQLHSTMT statement, SQLHDBC connection, const CString& sql);
-    // After a fetch on statement: tells each bound text the stored length of its value.
+    // After a fetch on statement: tells each bound text how its value is stored.
     void TakeStoredLengths();
     // Binds text to result column column of statement, in place of what that
     // column had before.
@@ -103,5 +103,6 @@ private:
 
 // The query that reads what sql, a SELECT of the columns named names, reads, in the
 // same order, each column under its own name, followed by one column per column:
-// the length in bytes of the stored text (-1 for a BLOB, NULL for a number or NULL).
+// how it is stored (0 a text without NUL, 1 a text holding a NUL, -1 a BLOB, NULL
+// a number or NULL).
 CString WithStoredLengths(const CString& sql, const std::vector<CString>& names);

@@ -302,8 +302,13 @@ public:
     // taken, so a change reaches the open ones too; 0 or less is the shortest
     // bound, never none. SQLite waits for a locked database within the busy
     // timeout of its data source, which its driver keeps to.
-    std::chrono::milliseconds metaLockWait{10000};
+    static constexpr std::chrono::milliseconds DefaultLockWait{10000};
+    std::chrono::milliseconds metaLockWait = DefaultLockWait;
     static constexpr std::chrono::milliseconds LockWaitGrace{2000};
+    // How long a call waits for the server's answer with that lock wait; a login
+    // to the repository, the executor's own before this object exists included,
+    // waits as long.
+    static std::chrono::milliseconds AnswerBoundOf(std::chrono::milliseconds lockWait);
     // metaLockWait as the connections apply it.
     std::chrono::milliseconds LockWaitBound() const;
     // What each slot's connection was given of metaLockWait, and its socket where

@@ -69,11 +69,18 @@ public:
     // too, with lastError naming the value, and the slot is released as the check
     // would release it.
     FetchResult Fetch(const CString& failureMessage, const MetaCheck& check = {});
-    // True when the statement last executed changed at least one row. False when
-    // it changed none, lastError then being refusal, or when the driver could not
-    // tell (reported through the check with failureMessage): a writer that must
+    // Runs sql as Execute does and reads the number of rows it changed into rows
+    // within the same call: a write outside a caller's transaction is committed
+    // before the call answers, and a COMMIT whose answer was lost may take the
+    // connection, and this statement, with it. A count the driver cannot tell
+    // fails the write, which is then not stored.
+    bool ExecuteCountingRows(const CString& sql, const CString& failureMessage, SQLLEN& rows,
+                             const MetaCheck& check = {});
+    // Runs sql as ExecuteCountingRows does; true when it changed at least one row.
+    // False when it changed none, lastError then being refusal: a writer that must
     // change a row never takes "nothing changed" for success.
-    bool ChangedARow(const CString& failureMessage, const CString& refusal);
+    bool ExecuteChangingARow(const CString& sql, const CString& failureMessage, const CString& refusal,
+                             const MetaCheck& check = {});
     // Checks a result of a call made on Handle() with the last executed text as caption.
     bool Failed(SQLRETURN rc, const CString& failureMessage, const MetaCheck& check = {});
 
@@ -96,6 +103,9 @@ public:
     void KeepSlotOnFailure(bool keep) { keepSlotOnFailure_ = keep; }
 
 private:
+    // Runs sql within the wait bound and, where rows is given, reads the rows it
+    // changed within the same awaited call.
+    SQLRETURN ExecuteReadingRows(const CString& sql, SQLLEN* rows);
     // True (lastError set) when the fetched row holds a text that cannot be read whole.
     bool RefusedRow(const MetaCheck& check);
     // True, with the failure reported, when a bound integer of the row is out of range.
