@@ -41,13 +41,14 @@ std::string ParseOperatorOptions(int argc, char** argv, OperatorOptions& options
         }
         options.values[option] = value;
     }
-    // A credential must not hide anywhere on the command line, whatever its option.
+    // A credential must not hide anywhere among the arguments, whatever its option
+    // (the program's own path is where it was built, not an argument).
     for (const char* variable : CredentialVariables) {
         const auto secret = Platform::Env::GetEnvironmentVariable(variable);
         if (!secret || secret->empty()) {
             continue;
         }
-        for (int index = 0; index < argc; ++index) {
+        for (int index = 1; index < argc; ++index) {
             if (std::string(argv[index]).find(*secret) != std::string::npos) {
                 return std::string("the value of ") + variable + " is on the command line";
             }
