@@ -4,6 +4,7 @@
 #include "OdbcShmServer/ServerHandles.h"
 #include "OdbcShmServer/ServerRequests.h"
 
+#include "OdbcBridgeCommonLib/BridgeCaps.h"
 #include "OdbcBridgeCommonLib/CheckedCast.h"
 #include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
 #include "OdbcBridgeCommonLib/ValueTravel.h"
@@ -191,9 +192,8 @@ inline std::int64_t SetterInteger(const OdbcValue& value) {
 
 // The most bytes of a buffer the server keeps for a client's binding. Rows
 // and output values travel in as many pieces as they need, so a buffer keeps
-// as much as either database gives one value (PostgreSQL's fields and SQLite's
-// values end at 1 GB), which bounds what a client's length costs the server.
-inline constexpr std::int64_t BoundBufferMostBytes = std::int64_t{1} << 30;
+// as much as the bridge carries of one value.
+inline constexpr std::int64_t BoundBufferMostBytes = BridgeValueMostBytes;
 
 // A client's buffer length as the server keeps it, at most BoundBufferMostBytes.
 inline SQLLEN ClientLengthOf(std::int64_t bufferLength) {

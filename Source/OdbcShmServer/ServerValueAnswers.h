@@ -26,6 +26,8 @@ struct ValueAnswer {
     bool nothingWritten = false;
     // The text was cut here for the caller's buffer, not by the driver.
     bool cut = false;
+    // The bytes of a number the driver wrote, before any widening (AskNumber).
+    std::size_t width = 0;
 
     ReplyWriter ToReply() const {
         using WireLength = std::conditional_t<sizeof(Length) == sizeof(std::int16_t), std::int16_t, std::int32_t>;
@@ -43,11 +45,14 @@ inline OdbcValue BytesValue(const std::uint8_t* bytes, std::size_t count) {
 // A number as the driver writes it: the call is made twice, into bytes of 0x00
 // and of 0xFF, and the bytes it wrote are those that both calls left the same,
 // so that the caller's buffer receives them and no others, as in process. The
-// second call's return code and length are answered. A value of the driver
-// manager's SQLLEN or SQLULEN that the server's build writes in 32 bits is
-// widened with its sign to the 64 bits of a 64-bit program.
+// second call's return code and length are answered. A caller that knows how
+// many bytes the driver writes of this number (an earlier answer's width)
+// gives them, and the call is made once. A value of the driver manager's
+// SQLLEN or SQLULEN that the server's build writes in 32 bits is widened with
+// its sign to the 64 bits of a 64-bit program.
 template <class Length, class Call>
-ValueAnswer<Length> AskNumber(ValueShape shape, std::int64_t bufferLength, Call&& call) {
+ValueAnswer<Length> AskNumber(ValueShape shape, std::int64_t bufferLength, Call&& call,
+                              std::size_t knownWidth = 0) {
     ValueAnswer<Length> answer;
     std::array<std::uint8_t, sizeof(std::uint64_t)> zeros{};
     // A number's buffer length is the caller's, for the driver manager to judge.
@@ -57,13 +62,16 @@ ValueAnswer<Length> AskNumber(ValueShape shape, std::int64_t bufferLength, Call&
         answer.value = BytesValue(nullptr, 0);
         return answer;
     }
-    std::array<std::uint8_t, sizeof(std::uint64_t)> ones{};
-    ones.fill(0xFF);
-    answer.result = call(ones.data(), asked, &answer.length);
-    std::size_t written = 0;
-    while (written < zeros.size() && zeros[written] == ones[written]) {
-        ++written;
+    std::size_t written = std::min(knownWidth, zeros.size());
+    if (knownWidth == 0) {
+        std::array<std::uint8_t, sizeof(std::uint64_t)> ones{};
+        ones.fill(0xFF);
+        answer.result = call(ones.data(), asked, &answer.length);
+        while (written < zeros.size() && zeros[written] == ones[written]) {
+            ++written;
+        }
     }
+    answer.width = written;
     if (shape == ValueShape::Length && written == sizeof(SQLLEN) && sizeof(SQLLEN) < sizeof(std::int64_t)) {
         SQLLEN narrow = 0;
         std::memcpy(&narrow, zeros.data(), sizeof narrow);
@@ -128,10 +136,11 @@ ValueAnswer<Length> AskText(std::int64_t bufferLength, Call&& call) {
 }
 
 // The reply of the information, diagnostic-field and attribute calls, by the value's shape.
+// A number's knownWidth as AskNumber takes it.
 template <class Unit, class Length, class Call>
-ValueAnswer<Length> AskValue(ValueShape shape, std::int64_t bufferLength, Call&& call) {
+ValueAnswer<Length> AskValue(ValueShape shape, std::int64_t bufferLength, Call&& call, std::size_t knownWidth = 0) {
     return shape == ValueShape::Text ? AskText<Unit, Length>(bufferLength, call)
-                                     : AskNumber<Length>(shape, bufferLength, call);
+                                     : AskNumber<Length>(shape, bufferLength, call, knownWidth);
 }
 
 }  // namespace Orlevant
