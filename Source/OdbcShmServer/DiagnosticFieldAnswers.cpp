@@ -141,9 +141,15 @@ std::vector<DiagnosticFieldAnswer> FetchedRecordFields(IVxOdbcBackEnd& backEnd, 
                                                        SQLSMALLINT record, const RowDiagnostic& read,
                                                        KeptFieldAnswers& kept) {
     std::vector<DiagnosticFieldAnswer> answers;
+    // A number is the same in either form: the driver manager converts texts only.
     const auto keepField = [&](SQLSMALLINT number, SQLSMALLINT field) {
         answers.push_back(kept.Answer<SQLWCHAR>(backEnd, statement, number, field, read));
-        answers.push_back(kept.Answer<SQLCHAR>(backEnd, statement, number, field, read));
+        if (IsTextDiagnosticField(field)) {
+            answers.push_back(kept.Answer<SQLCHAR>(backEnd, statement, number, field, read));
+        } else {
+            answers.push_back(answers.back());
+            answers.back().wide = 0;
+        }
     };
     for (const SQLSMALLINT field : RecordFields) {
         keepField(record, field);

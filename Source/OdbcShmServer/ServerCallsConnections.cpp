@@ -116,6 +116,7 @@ ReplyWriter ServerCalls::AnswerAllocate(BufferView& arguments, ServerHandleKind 
         // Nobody else knows the new id yet.
         ServerStatement& statement = *handles_.Find(kind, newId)->statement;
         statement.rowArray.UseLayouts(RowsetLayouts(driver));
+        statement.driver = driver;
         statement.defaultTypes = DefaultCTypes(driver);
     }
     return Reply(result, newId);

@@ -108,7 +108,7 @@ ReplyWriter ServerCalls::AnswerBindCol(BufferView& arguments) {
     if (cType == SQL_C_DEFAULT) {
         ChooseAtBind(BackEnd(), found->handle, column, found->statement->defaultTypes, *bound);
     }
-    bound->Allocate(static_cast<std::size_t>(DriverLengthOf(bound->cType, length)));
+    bound->Allocate(static_cast<std::size_t>(DriverLengthOf(bound->cType, length, found->statement->driver)));
     const SQLRETURN result = BackEnd().SQLBindCol(found->handle, column, bound->cType, bound->bytes.data(),
                                                   bound->length, &bound->indicator);
     if (SQL_SUCCEEDED(result)) {
@@ -152,7 +152,8 @@ ReplyWriter ServerCalls::AnswerBindParameter(BufferView& arguments) {
     parameter->value.Allocate(parameter->withoutBuffer
                                   ? 0
                                   : static_cast<std::size_t>(
-                                        DriverLengthOf(parameter->value.cType, record.bufferLength)));
+                                        DriverLengthOf(parameter->value.cType, record.bufferLength,
+                                                       found->statement->driver)));
     const SQLRETURN result = BindServerParameter(found->handle, number, *parameter);
     if (SQL_SUCCEEDED(result)) {
         found->statement->parameters[number] = std::move(parameter);

@@ -66,9 +66,10 @@ const SequenceQuery SequenceQueries[] = {
     {"SELECT d FROM vxl_sequence_test WHERE i < 0", 1},
 };
 
-// SQL_C_DEFAULT, whose C type each driver chooses, at odd and even lengths up
-// to a slot's bytes, among a few other types.
-constexpr std::array<SequenceSpec, 12> DefaultSequenceSpecs = {{
+// SQL_C_DEFAULT, whose C type each driver chooses, at odd and even lengths from
+// 0 up to a slot's bytes, among a few other types.
+constexpr std::array<SequenceSpec, 13> DefaultSequenceSpecs = {{
+    {SQL_C_DEFAULT, 0},
     {SQL_C_DEFAULT, 1},
     {SQL_C_DEFAULT, 2},
     {SQL_C_DEFAULT, 5},
@@ -707,13 +708,14 @@ protected:
             // driver's zeros are looked for, zeros and 0xFF, wholly and at some
             // positions of each.
             "7, '', -1.1725540106225486e-117, X'0000a7'",
-            "8, 'a', 0, X'a7a7a7a7a7a7a7a7a7'",
+            "8, 'a', -1.25780494117663e+288, X'a7a7a7a7a7a7a7a7a7'",
         };
         const std::size_t untypedRows = 6;
         // The typed columns' values of each row: numbers whose text is as long as
         // their fixed size and longer, texts empty, short and long, and numbers,
-        // uuids and binary values of those bytes, binary ones ending in 00 00 a7
-        // at odd lengths.
+        // uuids and binary values of those bytes, of the bytes past a length a
+        // server could fill (0x5D 0x98 0xD3 0x0F 0x4A 0x85 0xC0 0xFB), and binary
+        // ones ending in 00 00 a7 at odd lengths.
         const char* const typedValues[] = {
             "9223372036854775807, 32767, 99999999.99, 1.5, '2024-02-29', '2024-02-29 12:34:56', TRUE, 'abcdef', "
             "'a text longer than any buffer of the sequence', -1482184793, X'01020000a7', "
@@ -723,8 +725,8 @@ protected:
             "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL",
             "10000000, -1, 0, 0, '2000-01-01', '2000-01-01 00:00:00', TRUE, '', 'abcd', -1, X'ffff', "
             "'ffffffff-ffff-ffff-ffff-ffffffffffff'",
-            "-12345678, 12, 1234.5, 1e10, '2038-01-19', '2038-01-19 03:14:07', FALSE, 'xyz', 'four', 16951207, "
-            "X'a7', 'a7a7a7a7-0000-ffff-a7a7-0102a7a7a7a7'",
+            "-306098221521594275, -26531, 1234.5, 2.0864895e-29, '2038-01-19', '2038-01-19 03:14:07', FALSE, 'xyz', "
+            "'four', 265525341, X'a7', '0fd3985d-854a-fbc0-3772-ade8245f9ad5'",
             "1, 0, -0.01, -1e-5, '1970-01-01', '1970-01-01 00:00:00', NULL, 'Z', 'Z', -1482227199, "
             "X'a7a70000a7a70000a7', '0000a7a7-a7a7-0000-a7a7-a7a70000a7a7'",
             "-6365935209750747225, -22617, 0, -4.6533580e-15, '2000-02-29', '2000-02-29 00:00:00', TRUE, '', '', 167, "

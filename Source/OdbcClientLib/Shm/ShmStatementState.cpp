@@ -143,7 +143,7 @@ std::vector<BoundValue> InputParameterValues(const ShmStatementState& state) {
         if (parameter.inputOutputType == SQL_PARAM_INPUT) {
             values.push_back(WithinCap(InputValueOf(number, parameter)));
         } else if (const ShmColumnBinding& output = parameter.value;
-                   output.cType == SQL_C_DEFAULT && output.buffer != nullptr && output.givenLength > 0) {
+                   output.cType == SQL_C_DEFAULT && output.buffer != nullptr && output.givenLength >= 0) {
             // What the buffer holds now, whole, which the server's starts from.
             values.push_back(WithinCap(BoundValue{static_cast<std::uint16_t>(number), output.cType, output.buffer,
                                                   static_cast<std::uint64_t>(output.givenLength), 0, true}));

@@ -84,8 +84,14 @@ struct ServerBuffer {
         const DriverBufferShape shape{cType, sqlType, written, length, Room()};
         extent = ValueExtent(shape, DriverValueAnswer{result, indicator},
                              std::span<const std::uint8_t>(bytes.data(), static_cast<std::size_t>(Room())));
+        // Within the length, the bytes the driver left are the application's;
+        // past it, a driver that chooses the C type as it writes (psqlODBC, a
+        // text for a boolean output parameter) may have cut a value where a
+        // number would have been written whole, so what reaches past the length
+        // is a number's only where the driver warned of nothing.
         if (std::exchange(startsAsApplications, false)) {
-            extent = std::max(extent, std::min(length, Room()));
+            const SQLLEN within = std::min(length, Room());
+            extent = result == SQL_SUCCESS ? std::max(extent, within) : within;
         }
     }
 
@@ -201,7 +207,8 @@ struct ServerStatement {
     // The measured columns whose SQL type is known for the result
     // (ServerBuffer::Describe).
     std::set<std::uint16_t> resolvedColumns;
-    // What the statement's driver makes of SQL_C_DEFAULT.
+    // The statement's driver, and what it makes of SQL_C_DEFAULT.
+    KnownDriver driver = KnownDriver::Unknown;
     DefaultCTypes defaultTypes;
     // The pieces of a statement text too long for one request, in the order they
     // came, by the channel that sent them, until the execute or prepare of that
