@@ -24,8 +24,10 @@ ValueShape ShapeOfDiagnosticField(SQLSMALLINT field) {
 
 // The fields of a record, and those of the header, that ODBC defines; the
 // count of records travels as the number of records.
-constexpr std::array<SQLSMALLINT, 9> RecordFields = {
-    SQL_DIAG_SQLSTATE,     SQL_DIAG_MESSAGE_TEXT,    SQL_DIAG_NATIVE,
+// The record's native error travels with it (RowDiagnostic), and the client
+// answers it from there.
+constexpr std::array<SQLSMALLINT, 8> RecordFields = {
+    SQL_DIAG_SQLSTATE,     SQL_DIAG_MESSAGE_TEXT,
     SQL_DIAG_CLASS_ORIGIN, SQL_DIAG_SUBCLASS_ORIGIN, SQL_DIAG_CONNECTION_NAME,
     SQL_DIAG_SERVER_NAME,  SQL_DIAG_ROW_NUMBER,      SQL_DIAG_COLUMN_NUMBER};
 constexpr std::array<SQLSMALLINT, 5> HeaderFields = {SQL_DIAG_RETURNCODE, SQL_DIAG_ROW_COUNT,
@@ -41,8 +43,9 @@ constexpr std::int64_t LongestFieldBuffer = std::numeric_limits<SQLSMALLINT>::ma
 template <class Unit>
 DiagnosticFieldAnswer AnswerOf(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, SQLSMALLINT record,
                                SQLSMALLINT field, std::size_t& width) {
+    const AskHints hints{width, FetchedTextUnits};
     ValueAnswer<SQLSMALLINT> answer = AskDiagnosticField<Unit>(
-        backEnd, SQL_HANDLE_STMT, statement, record, field, DiagnosticTextUnits * std::int64_t{sizeof(Unit)}, width);
+        backEnd, SQL_HANDLE_STMT, statement, record, field, FetchedTextUnits * std::int64_t{sizeof(Unit)}, hints);
     if (answer.cut) {
         answer = AskDiagnosticField<Unit>(backEnd, SQL_HANDLE_STMT, statement, record, field, LongestFieldBuffer);
     }
@@ -99,7 +102,7 @@ void KeptFieldAnswers::ForgetResult() {
 template <class Unit>
 ValueAnswer<SQLSMALLINT> AskDiagnosticField(IVxOdbcBackEnd& backEnd, SQLSMALLINT handleType, VxOdbcHandle handle,
                                             SQLSMALLINT record, SQLSMALLINT field, std::int64_t bufferLength,
-                                            std::size_t knownWidth) {
+                                            const AskHints& hints) {
     constexpr bool wide = sizeof(Unit) == sizeof(SQLWCHAR);
     ValueAnswer<SQLSMALLINT> answer = AskValue<Unit, SQLSMALLINT>(
         ShapeOfDiagnosticField(field), bufferLength,
@@ -110,11 +113,11 @@ ValueAnswer<SQLSMALLINT> AskDiagnosticField(IVxOdbcBackEnd& backEnd, SQLSMALLINT
                 return backEnd.SQLGetDiagFieldA(handleType, handle, record, field, outputs...);
             }
         },
-        knownWidth);
+        hints);
     if (!answer.nothingWritten || field != SQL_DIAG_MESSAGE_TEXT) {
         return answer;
     }
-    return AskText<Unit, SQLSMALLINT>(bufferLength, [&](void* value, SQLSMALLINT asked, SQLSMALLINT* length) {
+    const auto fromRecord = [&](void* value, SQLSMALLINT asked, SQLSMALLINT* length) {
         std::array<Unit, SqlStateUnits> state{};
         SQLINTEGER nativeError = 0;
         const auto units = static_cast<SQLSMALLINT>(asked / static_cast<SQLSMALLINT>(sizeof(Unit)));
@@ -129,13 +132,14 @@ ValueAnswer<SQLSMALLINT> AskDiagnosticField(IVxOdbcBackEnd& backEnd, SQLSMALLINT
         }
         *length = static_cast<SQLSMALLINT>(told * static_cast<SQLSMALLINT>(sizeof(Unit)));
         return result;
-    });
+    };
+    return AskText<Unit, SQLSMALLINT>(bufferLength, fromRecord, hints.textUnits);
 }
 
 template ValueAnswer<SQLSMALLINT> AskDiagnosticField<SQLCHAR>(IVxOdbcBackEnd&, SQLSMALLINT, VxOdbcHandle,
-                                                              SQLSMALLINT, SQLSMALLINT, std::int64_t, std::size_t);
+                                                              SQLSMALLINT, SQLSMALLINT, std::int64_t, const AskHints&);
 template ValueAnswer<SQLSMALLINT> AskDiagnosticField<SQLWCHAR>(IVxOdbcBackEnd&, SQLSMALLINT, VxOdbcHandle,
-                                                               SQLSMALLINT, SQLSMALLINT, std::int64_t, std::size_t);
+                                                               SQLSMALLINT, SQLSMALLINT, std::int64_t, const AskHints&);
 
 std::vector<DiagnosticFieldAnswer> FetchedRecordFields(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement,
                                                        SQLSMALLINT record, const RowDiagnostic& read,

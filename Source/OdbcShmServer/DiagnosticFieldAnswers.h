@@ -18,11 +18,15 @@ class IVxOdbcBackEnd;
 // of psqlODBC's records writes nothing and tells a length) is the record's
 // message as SQLGetDiagRec gives it, its length told as the field call tells
 // lengths. Throws only what the back end throws.
-// A number of knownWidth bytes (AskNumber) is asked once.
+// A caller that asks the field again and again gives what it learnt (AskHints).
 template <class Unit>
 ValueAnswer<SQLSMALLINT> AskDiagnosticField(IVxOdbcBackEnd& backEnd, SQLSMALLINT handleType, VxOdbcHandle handle,
                                             SQLSMALLINT record, SQLSMALLINT field, std::int64_t bufferLength,
-                                            std::size_t knownWidth = 0);
+                                            const AskHints& hints = {});
+
+// A fetched row's texts are asked first in room for most: a driver's SQLSTATE
+// and message, the origins and names. Each is asked again whole where cut.
+inline constexpr std::int64_t FetchedTextUnits = 256;
 
 // What a fetched row's record answers to SQLGetDiagField, asked of the
 // driver before anything else is: every field of the record (read as given)

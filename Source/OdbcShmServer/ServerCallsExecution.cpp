@@ -323,7 +323,7 @@ RowDiagnostics DriverRecords(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, KeptF
     for (SQLSMALLINT number = 1; number < std::numeric_limits<std::int16_t>::max(); ++number) {
         RowDiagnostic record;
         std::array<SQLWCHAR, SqlStateUnits> state{};
-        std::vector<SQLWCHAR> message(static_cast<std::size_t>(DiagnosticTextUnits));
+        std::vector<SQLWCHAR> message(static_cast<std::size_t>(FetchedTextUnits));
         SQLINTEGER nativeError = 0;
         SQLSMALLINT length = 0;
         SQLRETURN result = SQL_SUCCESS;

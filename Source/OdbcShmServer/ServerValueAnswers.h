@@ -89,13 +89,16 @@ ValueAnswer<Length> AskNumber(ValueShape shape, std::int64_t bufferLength, Call&
 // 0, SQLite3 ODBC leaves the terminator out), and ODBC's cut is the same for all.
 // A call that writes nothing (psqlODBC's translation library, unixODBC's wide
 // message field of a psqlODBC record) gets nothing written for the caller.
+// A caller that asks the same text again and again may ask it first in fewer
+// units (leastUnits) than a caller's call is given at least, and again whole
+// where it is cut there.
 template <class Unit, class Length, class Call>
-ValueAnswer<Length> AskText(std::int64_t bufferLength, Call&& call) {
+ValueAnswer<Length> AskText(std::int64_t bufferLength, Call&& call, std::int64_t leastUnits = DiagnosticTextUnits) {
     constexpr auto unit = static_cast<std::int64_t>(sizeof(Unit));
     // No text begins with this unit: not UTF-8, not UTF-16 of a character.
     constexpr Unit NothingWritten = static_cast<Unit>(~Unit{0});
     const std::int64_t capacityBytes = std::clamp<std::int64_t>(bufferLength, 0, (TextOutMostUnits - 1) * unit);
-    const std::int64_t askedBytes = std::max<std::int64_t>(capacityBytes, DiagnosticTextUnits * unit);
+    const std::int64_t askedBytes = std::max<std::int64_t>(capacityBytes, leastUnits * unit);
     TextOut<Unit> out(askedBytes / unit);
     ValueAnswer<Length> answer;
     answer.value = BytesValue(nullptr, 0);
@@ -136,11 +139,18 @@ ValueAnswer<Length> AskText(std::int64_t bufferLength, Call&& call) {
 }
 
 // The reply of the information, diagnostic-field and attribute calls, by the value's shape.
-// A number's knownWidth as AskNumber takes it.
+// What a caller that asks the same value again and again has learnt of it.
+struct AskHints {
+    // The bytes the driver writes of the number (AskNumber); 0 when not known.
+    std::size_t numberWidth = 0;
+    // The units a text is first asked in (AskText).
+    std::int64_t textUnits = DiagnosticTextUnits;
+};
+
 template <class Unit, class Length, class Call>
-ValueAnswer<Length> AskValue(ValueShape shape, std::int64_t bufferLength, Call&& call, std::size_t knownWidth = 0) {
-    return shape == ValueShape::Text ? AskText<Unit, Length>(bufferLength, call)
-                                     : AskNumber<Length>(shape, bufferLength, call, knownWidth);
+ValueAnswer<Length> AskValue(ValueShape shape, std::int64_t bufferLength, Call&& call, const AskHints& hints = {}) {
+    return shape == ValueShape::Text ? AskText<Unit, Length>(bufferLength, call, hints.textUnits)
+                                     : AskNumber<Length>(shape, bufferLength, call, hints.numberWidth);
 }
 
 }  // namespace Orlevant

@@ -30,12 +30,17 @@ SQLLEN TextExtent(SQLLEN length, SQLLEN indicator, SQLLEN width) {
     return length / width * width;
 }
 
-// The zeros the driver wrote from the value's end up to the length, which the
-// buffer held none of before (PrepareDefaultBuffer).
-SQLLEN ClearedAfter(SQLLEN end, SQLLEN length, std::span<const std::uint8_t> written) {
-    const auto last = static_cast<std::size_t>(std::clamp<SQLLEN>(length, 0, static_cast<SQLLEN>(written.size())));
+// The most zeros the driver wrote past a value that go along: a wide
+// character's, as far as a terminator of either width reaches; the rest of a
+// buffer a driver clears is left as ODBC leaves it, and rows stay short.
+constexpr SQLLEN ClearedBytesCarried = sizeof(SQLWCHAR);
+
+// The zeros the driver wrote from the value's end up to last, which the buffer
+// held none of before (PrepareDefaultBuffer).
+SQLLEN ClearedAfter(SQLLEN end, SQLLEN last, std::span<const std::uint8_t> written) {
+    const auto until = static_cast<std::size_t>(std::clamp<SQLLEN>(last, 0, static_cast<SQLLEN>(written.size())));
     auto position = static_cast<std::size_t>(std::max<SQLLEN>(end, 0));
-    while (position < last && written[position] == 0) {
+    while (position < until && written[position] == 0) {
         ++position;
     }
     return static_cast<SQLLEN>(position);
@@ -57,7 +62,7 @@ SQLLEN DefaultExtent(std::int16_t cType, SQLLEN length, SQLLEN indicator, std::s
         end = TextExtent(length, indicator, 1);
         break;
     }
-    return ClearedAfter(end, length, written);
+    return ClearedAfter(end, std::min<SQLLEN>(length, end + ClearedBytesCarried), written);
 }
 
 }  // namespace

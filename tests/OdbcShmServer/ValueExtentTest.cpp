@@ -83,14 +83,17 @@ TEST(ValueExtentTest, NoValuesBytesDecideItsExtent) {
     }
 }
 
-// Zeros the driver wrote past a text or binary value within the length go
-// along (the SQLite driver clears the rest of a text's buffer); nothing of a
-// NULL, of a failed row, or of a value whose C type is not known yet.
+// Zeros the driver wrote right after a text or binary value go along as far
+// as a wide terminator reaches (the SQLite driver clears the rest of a text's
+// buffer); nothing of a NULL, of a failed row, or of a value whose C type is
+// not known yet.
 TEST(ValueExtentTest, ZerosPastTheValueGoAlongAndNothingOfNoValue) {
     const DriverBufferShape text{SQL_C_DEFAULT, SQL_VARCHAR, DefaultCTypes{}.For(SQL_VARCHAR), 10, ValueExtentRoom};
     EXPECT_EQ(ValueExtent(text, DriverValueAnswer{SQL_SUCCESS, 3}, DefaultBufferAfter(10, {'a', 'b', 'c', 0, 0, 0})), 6);
     EXPECT_EQ(ValueExtent(text, DriverValueAnswer{SQL_SUCCESS, 3}, DefaultBufferAfter(10, {'a', 'b', 'c', 0})), 4);
     EXPECT_EQ(ValueExtent(text, DriverValueAnswer{SQL_SUCCESS, 3}, DefaultBufferAfter(10, std::vector<std::uint8_t>(10, 0))),
+              6);
+    EXPECT_EQ(ValueExtent(text, DriverValueAnswer{SQL_SUCCESS, 8}, DefaultBufferAfter(10, std::vector<std::uint8_t>(10, 0))),
               10);
     EXPECT_EQ(ValueExtent(text, DriverValueAnswer{SQL_SUCCESS, SQL_NULL_DATA}, DefaultBufferAfter(10, {})), 0);
     EXPECT_EQ(ValueExtent(text, DriverValueAnswer{SQL_ERROR, 3}, DefaultBufferAfter(10, {'a', 'b', 'c', 0})), 0);

@@ -43,10 +43,10 @@ void PrepareDefaultBuffer(std::span<std::uint8_t> room, SQLLEN length);
 // fixed-size value whole whatever the length; a text with its terminator, or
 // cut to the length (whole characters of a wide one); a binary value's
 // indicator within the length, else the length, but nothing of a number or
-// date cut for a SQL_C_BINARY buffer, which ODBC leaves undefined. Past a
-// SQL_C_DEFAULT text or binary value the zeros the driver wrote there
-// (PrepareDefaultBuffer) go along, as in process; whatever else a driver
-// writes ODBC leaves undefined: it is not the value's.
+// date cut for a SQL_C_BINARY buffer, which ODBC leaves undefined. The zeros
+// the driver wrote right after a SQL_C_DEFAULT text or binary value, as far as
+// a wide terminator reaches (PrepareDefaultBuffer), go along, as in process;
+// whatever else a driver writes ODBC leaves undefined: it is not the value's.
 SQLLEN ValueExtent(const DriverBufferShape& shape, const DriverValueAnswer& answer,
                    std::span<const std::uint8_t> written);
 
