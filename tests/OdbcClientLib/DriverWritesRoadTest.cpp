@@ -577,6 +577,26 @@ TEST_P(DriverWritesRoadTest, DefaultValuesArriveAsTheDriverWroteThem) {
     }
 }
 
+// Texts, an empty one among them, bound as SQL_C_WCHAR into a buffer of 1
+// byte, which holds not even a wide terminator: each is cut as in process,
+// with its 01004. The SQLite driver writes its terminator past such a buffer
+// in process (its i386 build corrupts its heap), so the bridge gives it room
+// for one, and it tells no cut: compared on psqlODBC only.
+TEST_P(DriverWritesRoadTest, TextsInAWideBufferOfOneByteAreCutAsInProcess) {
+    if (!IsPostgreSql()) {
+        GTEST_SKIP() << "the SQLite driver writes past a wide buffer of 1 byte in process";
+    }
+    MakeTable("t VARCHAR(10)", {"1, ''", "2, 'a'", "3, ''"});
+    const auto runAll = [&](RoadSession& session) {
+        return FetchEveryRow(session, "SELECT t FROM vxl_writes_test ORDER BY id", SQL_C_WCHAR, 1, 4,
+                             [](int) -> std::optional<std::uint8_t> { return 0x3C; });
+    };
+    const auto [inProcess, bridged] = InProcessThenBridged(runAll);
+    EXPECT_TRUE(SameAsInProcess(bridged, inProcess));
+    ASSERT_FALSE(inProcess.empty());
+    EXPECT_EQ(inProcess[0].state, "01004");
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, DriverWritesRoadTest,
                          ::testing::Combine(::testing::ValuesIn(TestDataSources()),
                                             ::testing::Values(Road::I386Server, Road::NativeServer)),

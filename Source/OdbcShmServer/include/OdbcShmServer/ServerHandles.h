@@ -96,14 +96,15 @@ struct ServerBuffer {
     }
 
     // The most bytes of a value that go back to the client: the driver's length,
-    // but a wide text's whole units within the client's length, and for the
-    // measured types the value's extent.
+    // but a wide text's whole units within the client's length (all of a length
+    // of 1 the driver was given as it is), and for the measured types the
+    // value's extent.
     // travel holds the facts of the buffer's C type.
     SQLLEN TravelLength(const ValueTravel& travel) const {
         if (travel.measured) {
             return extent;
         }
-        return cType == SQL_C_WCHAR ? std::min<SQLLEN>(length, boundLength / 2 * 2) : length;
+        return cType == SQL_C_WCHAR && length != boundLength ? std::min<SQLLEN>(length, boundLength / 2 * 2) : length;
     }
 
     static constexpr std::size_t OverrunBytes = 8;
