@@ -98,7 +98,7 @@ WholeTextAnswer VxOdbcDirectBackEnd::TakeError(VxOdbcHandle environment, VxOdbcH
     // record comes next and the text is read by number.
     SqlState taken{};
     SQLINTEGER takenNativeError = 0;
-    WholeTextAnswer answer = ReadWholeText([&](SQLCHAR* whole, SQLSMALLINT wholeLength, SQLSMALLINT* length) {
+    WholeTextAnswer answer = ReadWholeTextOnce([&](SQLCHAR* whole, SQLSMALLINT wholeLength, SQLSMALLINT* length) {
         return VX_ODBC_CALL(SQLErrorA, Env(environment), Dbc(connection), Stmt(statement), taken.data(),
                             &takenNativeError, whole, wholeLength, length);
     });

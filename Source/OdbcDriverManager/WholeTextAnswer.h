@@ -6,16 +6,22 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace Orlevant {
 
 // Larger than any text whose length a SQLSMALLINT can give, so the driver never cuts.
 constexpr SQLSMALLINT WholeTextBytes = std::numeric_limits<SQLSMALLINT>::max();
+// Room for most answers, which a first read takes: a buffer made for every
+// read costs its bytes' clearing (a diagnostic record's texts are read for
+// every warned row a server fetches ahead).
+constexpr SQLSMALLINT ShortTextBytes = 512;
 
-// A buffer of our own for a whole narrow answer, and the text the driver wrote there.
-class WholeTextBuffer {
+// A buffer of our own for a narrow answer, and the text the driver wrote there.
+template <SQLSMALLINT Bytes>
+class TextBuffer {
 public:
-    WholeTextBuffer() : bytes_(static_cast<std::size_t>(WholeTextBytes), '\0') {}
+    TextBuffer() : bytes_(static_cast<std::size_t>(Bytes), '\0') {}
     SQLCHAR* Data() { return reinterpret_cast<SQLCHAR*>(bytes_.data()); }
     std::string Text() const { return std::string(bytes_.c_str()); }
 
@@ -28,13 +34,35 @@ struct WholeTextAnswer {
     std::string text;  // UTF-8, or the driver's bytes as they came
 };
 
-// Calls read(buffer, WholeTextBytes, length) with a buffer of our own.
+// Calls read(buffer, WholeTextBytes, length) with a buffer of our own, for an
+// answer that reading takes away (SQLError).
 template <typename Read>
-WholeTextAnswer ReadWholeText(Read read) {
-    WholeTextBuffer whole;
+WholeTextAnswer ReadWholeTextOnce(Read read) {
+    TextBuffer<WholeTextBytes> whole;
     SQLSMALLINT length = 0;
     const SQLRETURN result = read(whole.Data(), WholeTextBytes, &length);
     return {result, SQL_SUCCEEDED(result) ? whole.Text() : std::string()};
+}
+
+// Calls read(buffer, length of buffer, length) with a buffer of our own, first
+// a short one, and again with one of WholeTextBytes where the text may not
+// have fit: it fills the short one, or the length the driver tells would.
+// For answers that reading again changes nothing of.
+template <typename Read>
+WholeTextAnswer ReadWholeText(Read read) {
+    {
+        TextBuffer<ShortTextBytes> first;
+        SQLSMALLINT length = 0;
+        const SQLRETURN result = read(first.Data(), ShortTextBytes, &length);
+        if (!SQL_SUCCEEDED(result)) {
+            return {result, std::string()};
+        }
+        std::string text = first.Text();
+        if (text.size() + 1 < static_cast<std::size_t>(ShortTextBytes) && length < ShortTextBytes - 1) {
+            return {result, std::move(text)};
+        }
+    }
+    return ReadWholeTextOnce(read);
 }
 
 // Write a successful answer into the caller's buffer (a null buffer receives nothing)

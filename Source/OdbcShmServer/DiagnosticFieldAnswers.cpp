@@ -24,8 +24,10 @@ ValueShape ShapeOfDiagnosticField(SQLSMALLINT field) {
 
 // The fields of a record, and those of the header, that ODBC defines; the
 // count of records travels as the number of records.
-constexpr std::array<SQLSMALLINT, 9> RecordFields = {
-    SQL_DIAG_SQLSTATE,     SQL_DIAG_MESSAGE_TEXT,    SQL_DIAG_NATIVE,
+// The record's native error travels with it (RowDiagnostic), and the client
+// answers it from there.
+constexpr std::array<SQLSMALLINT, 8> RecordFields = {
+    SQL_DIAG_SQLSTATE,     SQL_DIAG_MESSAGE_TEXT,
     SQL_DIAG_CLASS_ORIGIN, SQL_DIAG_SUBCLASS_ORIGIN, SQL_DIAG_CONNECTION_NAME,
     SQL_DIAG_SERVER_NAME,  SQL_DIAG_ROW_NUMBER,      SQL_DIAG_COLUMN_NUMBER};
 constexpr std::array<SQLSMALLINT, 5> HeaderFields = {SQL_DIAG_RETURNCODE, SQL_DIAG_ROW_COUNT,
@@ -39,42 +41,83 @@ constexpr std::array<SQLSMALLINT, 5> HeaderFields = {SQL_DIAG_RETURNCODE, SQL_DI
 constexpr std::int64_t LongestFieldBuffer = std::numeric_limits<SQLSMALLINT>::max();
 
 template <class Unit>
-DiagnosticFieldAnswer KeptAnswer(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, SQLSMALLINT record,
-                                 SQLSMALLINT field) {
+DiagnosticFieldAnswer AnswerOf(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, SQLSMALLINT record,
+                               SQLSMALLINT field, std::size_t& width) {
+    const AskHints hints{width, FetchedTextUnits};
     ValueAnswer<SQLSMALLINT> answer = AskDiagnosticField<Unit>(
-        backEnd, SQL_HANDLE_STMT, statement, record, field, DiagnosticTextUnits * std::int64_t{sizeof(Unit)});
+        backEnd, SQL_HANDLE_STMT, statement, record, field, FetchedTextUnits * std::int64_t{sizeof(Unit)}, hints);
     if (answer.cut) {
         answer = AskDiagnosticField<Unit>(backEnd, SQL_HANDLE_STMT, statement, record, field, LongestFieldBuffer);
+    }
+    if (SQL_SUCCEEDED(answer.result) && answer.width != 0) {
+        width = answer.width;
     }
     return DiagnosticFieldAnswer{record, field, std::uint8_t{sizeof(Unit) == sizeof(SQLWCHAR)},
                                  static_cast<std::int16_t>(answer.result), answer.value,
                                  static_cast<std::int16_t>(answer.length)};
 }
 
-void KeepField(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, SQLSMALLINT record, SQLSMALLINT field,
-               std::vector<DiagnosticFieldAnswer>& answers) {
-    answers.push_back(KeptAnswer<SQLWCHAR>(backEnd, statement, record, field));
-    answers.push_back(KeptAnswer<SQLCHAR>(backEnd, statement, record, field));
+// Fields whose answer does not change within a connection, follows from the
+// record's SQLSTATE, or from the statement's result.
+bool SameWithinConnection(SQLSMALLINT field) {
+    return field == SQL_DIAG_CONNECTION_NAME || field == SQL_DIAG_SERVER_NAME;
+}
+bool SameForSqlState(SQLSMALLINT field) {
+    return field == SQL_DIAG_CLASS_ORIGIN || field == SQL_DIAG_SUBCLASS_ORIGIN;
+}
+bool SameWithinResult(SQLSMALLINT field) {
+    return field == SQL_DIAG_DYNAMIC_FUNCTION || field == SQL_DIAG_DYNAMIC_FUNCTION_CODE;
 }
 
 }  // namespace
 
 template <class Unit>
-ValueAnswer<SQLSMALLINT> AskDiagnosticField(IVxOdbcBackEnd& backEnd, SQLSMALLINT handleType, VxOdbcHandle handle,
-                                            SQLSMALLINT record, SQLSMALLINT field, std::int64_t bufferLength) {
+DiagnosticFieldAnswer KeptFieldAnswers::Answer(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, SQLSMALLINT record,
+                                               SQLSMALLINT field, const RowDiagnostic& read) {
     constexpr bool wide = sizeof(Unit) == sizeof(SQLWCHAR);
-    ValueAnswer<SQLSMALLINT> answer =
-        AskValue<Unit, SQLSMALLINT>(ShapeOfDiagnosticField(field), bufferLength, [&](auto... outputs) {
+    const bool shared = SameWithinConnection(field) || SameForSqlState(field) || SameWithinResult(field);
+    Key key{field, wide, {}};
+    if (SameForSqlState(field)) {
+        key.state = read.state;
+    }
+    if (shared) {
+        if (const auto found = answers_.find(key); found != answers_.end()) {
+            DiagnosticFieldAnswer answer = found->second;
+            answer.record = record;
+            return answer;
+        }
+    }
+    std::size_t& width = widths_[{field, wide}];
+    DiagnosticFieldAnswer answer = AnswerOf<Unit>(backEnd, statement, record, field, width);
+    if (shared && SQL_SUCCEEDED(answer.result)) {
+        answers_.emplace(key, answer);
+    }
+    return answer;
+}
+
+void KeptFieldAnswers::ForgetResult() {
+    std::erase_if(answers_, [](const auto& kept) { return SameWithinResult(kept.first.field); });
+}
+
+template <class Unit>
+ValueAnswer<SQLSMALLINT> AskDiagnosticField(IVxOdbcBackEnd& backEnd, SQLSMALLINT handleType, VxOdbcHandle handle,
+                                            SQLSMALLINT record, SQLSMALLINT field, std::int64_t bufferLength,
+                                            const AskHints& hints) {
+    constexpr bool wide = sizeof(Unit) == sizeof(SQLWCHAR);
+    ValueAnswer<SQLSMALLINT> answer = AskValue<Unit, SQLSMALLINT>(
+        ShapeOfDiagnosticField(field), bufferLength,
+        [&](auto... outputs) {
             if constexpr (wide) {
                 return backEnd.SQLGetDiagFieldW(handleType, handle, record, field, outputs...);
             } else {
                 return backEnd.SQLGetDiagFieldA(handleType, handle, record, field, outputs...);
             }
-        });
+        },
+        hints);
     if (!answer.nothingWritten || field != SQL_DIAG_MESSAGE_TEXT) {
         return answer;
     }
-    return AskText<Unit, SQLSMALLINT>(bufferLength, [&](void* value, SQLSMALLINT asked, SQLSMALLINT* length) {
+    const auto fromRecord = [&](void* value, SQLSMALLINT asked, SQLSMALLINT* length) {
         std::array<Unit, SqlStateUnits> state{};
         SQLINTEGER nativeError = 0;
         const auto units = static_cast<SQLSMALLINT>(asked / static_cast<SQLSMALLINT>(sizeof(Unit)));
@@ -89,23 +132,35 @@ ValueAnswer<SQLSMALLINT> AskDiagnosticField(IVxOdbcBackEnd& backEnd, SQLSMALLINT
         }
         *length = static_cast<SQLSMALLINT>(told * static_cast<SQLSMALLINT>(sizeof(Unit)));
         return result;
-    });
+    };
+    return AskText<Unit, SQLSMALLINT>(bufferLength, fromRecord, hints.textUnits);
 }
 
 template ValueAnswer<SQLSMALLINT> AskDiagnosticField<SQLCHAR>(IVxOdbcBackEnd&, SQLSMALLINT, VxOdbcHandle,
-                                                              SQLSMALLINT, SQLSMALLINT, std::int64_t);
+                                                              SQLSMALLINT, SQLSMALLINT, std::int64_t, const AskHints&);
 template ValueAnswer<SQLSMALLINT> AskDiagnosticField<SQLWCHAR>(IVxOdbcBackEnd&, SQLSMALLINT, VxOdbcHandle,
-                                                               SQLSMALLINT, SQLSMALLINT, std::int64_t);
+                                                               SQLSMALLINT, SQLSMALLINT, std::int64_t, const AskHints&);
 
 std::vector<DiagnosticFieldAnswer> FetchedRecordFields(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement,
-                                                       SQLSMALLINT record) {
+                                                       SQLSMALLINT record, const RowDiagnostic& read,
+                                                       KeptFieldAnswers& kept) {
     std::vector<DiagnosticFieldAnswer> answers;
+    // A number is the same in either form: the driver manager converts texts only.
+    const auto keepField = [&](SQLSMALLINT number, SQLSMALLINT field) {
+        answers.push_back(kept.Answer<SQLWCHAR>(backEnd, statement, number, field, read));
+        if (IsTextDiagnosticField(field)) {
+            answers.push_back(kept.Answer<SQLCHAR>(backEnd, statement, number, field, read));
+        } else {
+            answers.push_back(answers.back());
+            answers.back().wide = 0;
+        }
+    };
     for (const SQLSMALLINT field : RecordFields) {
-        KeepField(backEnd, statement, record, field, answers);
+        keepField(record, field);
     }
     if (record == 1) {
         for (const SQLSMALLINT field : HeaderFields) {
-            KeepField(backEnd, statement, 0, field, answers);
+            keepField(0, field);
         }
     }
     return answers;

@@ -4,6 +4,8 @@
 
 #include "ServerValueAnswers.h"
 
+#include "OdbcShmServer/KeptFieldAnswers.h"
+
 #include <vector>
 
 namespace Orlevant {
@@ -16,14 +18,22 @@ class IVxOdbcBackEnd;
 // of psqlODBC's records writes nothing and tells a length) is the record's
 // message as SQLGetDiagRec gives it, its length told as the field call tells
 // lengths. Throws only what the back end throws.
+// A caller that asks the field again and again gives what it learnt (AskHints).
 template <class Unit>
 ValueAnswer<SQLSMALLINT> AskDiagnosticField(IVxOdbcBackEnd& backEnd, SQLSMALLINT handleType, VxOdbcHandle handle,
-                                            SQLSMALLINT record, SQLSMALLINT field, std::int64_t bufferLength);
+                                            SQLSMALLINT record, SQLSMALLINT field, std::int64_t bufferLength,
+                                            const AskHints& hints = {});
+
+// A fetched row's texts are asked first in room for most: a driver's SQLSTATE
+// and message, the origins and names. Each is asked again whole where cut.
+inline constexpr std::int64_t FetchedTextUnits = 256;
 
 // What a fetched row's record answers to SQLGetDiagField, asked of the
-// driver before anything else is: every field of the record in both forms,
-// and for the first record every header field too, each text whole.
+// driver before anything else is: every field of the record (read as given)
+// in both forms, and for the first record every header field too, each text
+// whole; what kept holds of them is not asked again, and kept learns the rest.
 std::vector<DiagnosticFieldAnswer> FetchedRecordFields(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement,
-                                                       SQLSMALLINT record);
+                                                       SQLSMALLINT record, const RowDiagnostic& read,
+                                                       KeptFieldAnswers& kept);
 
 }  // namespace Orlevant

@@ -39,25 +39,15 @@ bool CommonlyLaidOut(SQLSMALLINT cType) {
 
 }  // namespace
 
-RowsetLayouts RowsetLayouts::OfDriver(std::string_view driverName) {
-    if (driverName == "sqlite3odbc.so") {
-        return RowsetLayouts(Driver::Sqlite);
-    }
-    if (driverName == "psqlodbcw.so") {
-        return RowsetLayouts(Driver::PostgreSql);
-    }
-    return RowsetLayouts();
-}
-
 bool RowsetLayouts::LaysOut(SQLSMALLINT cType) const {
     switch (driver_) {
-    case Driver::Sqlite:
+    case KnownDriver::Sqlite:
         // sqlite3odbc 0.9998 places SQL_C_FLOAT values 8 bytes apart, and writes no
         // SQL_C_GUID or SQL_C_NUMERIC value into a rowset at all.
         return CommonlyLaidOut(cType);
-    case Driver::PostgreSql:
+    case KnownDriver::PostgreSql:
         return CommonlyLaidOut(cType) || cType == SQL_C_FLOAT || cType == SQL_C_GUID || cType == SQL_C_NUMERIC;
-    case Driver::Unknown:
+    case KnownDriver::Unknown:
         return false;
     }
     return false;

@@ -4,6 +4,7 @@
 #include "OdbcShmServer/ServerHandles.h"
 #include "OdbcShmServer/ServerRequests.h"
 
+#include "OdbcBridgeCommonLib/BridgeCaps.h"
 #include "OdbcBridgeCommonLib/CheckedCast.h"
 #include "OdbcBridgeCommonLib/ThreadManagementMessages.h"
 #include "OdbcBridgeCommonLib/ValueTravel.h"
@@ -191,9 +192,8 @@ inline std::int64_t SetterInteger(const OdbcValue& value) {
 
 // The most bytes of a buffer the server keeps for a client's binding. Rows
 // and output values travel in as many pieces as they need, so a buffer keeps
-// as much as either database gives one value (PostgreSQL's fields and SQLite's
-// values end at 1 GB), which bounds what a client's length costs the server.
-inline constexpr std::int64_t BoundBufferMostBytes = std::int64_t{1} << 30;
+// as much as the bridge carries of one value.
+inline constexpr std::int64_t BoundBufferMostBytes = BridgeValueMostBytes;
 
 // A client's buffer length as the server keeps it, at most BoundBufferMostBytes.
 inline SQLLEN ClientLengthOf(std::int64_t bufferLength) {
@@ -205,18 +205,18 @@ inline SQLLEN ClientLengthOf(std::int64_t bufferLength) {
 
 // The buffer length a driver is given for a bound buffer: a fixed-size type's
 // size, else the client's (ClientLengthOf), of whole characters for wide
-// text (a driver fills no part of a character anyway), and room for a wide
-// terminator at least, so that the driver tells a cut as in process (the i386
-// SQLite driver fails on a wide buffer of 1 byte; one of 0 cuts without a
-// word). ServerBuffer::Allocate makes room for whatever the driver may write
-// beyond it; ServerBuffer::TravelLength keeps what travels back within the
-// client's length.
-inline SQLLEN DriverLengthOf(std::int16_t cType, std::int64_t bufferLength) {
+// text (a driver fills no part of a character anyway). A wide buffer of 1 byte
+// stays one, so that the driver tells its cut as in process (one of 0 cuts
+// without a word), but for the SQLite driver, which is given room for a wide
+// terminator (its i386 build fails on 1 byte). ServerBuffer::Allocate makes
+// room for whatever the driver may write beyond it;
+// ServerBuffer::TravelLength keeps what travels back within the client's length.
+inline SQLLEN DriverLengthOf(std::int16_t cType, std::int64_t bufferLength, KnownDriver driver) {
     if (const std::uint32_t fixedSize = FixedCTypeSize(cType); fixedSize != 0) {
         return fixedSize;
     }
     const SQLLEN length = ClientLengthOf(bufferLength);
-    if (cType != SQL_C_WCHAR) {
+    if (cType != SQL_C_WCHAR || (length == 1 && driver != KnownDriver::Sqlite)) {
         return length;
     }
     return length == 1 ? SQLLEN{sizeof(SQLWCHAR)} : length / 2 * 2;

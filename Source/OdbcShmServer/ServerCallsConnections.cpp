@@ -107,14 +107,17 @@ ReplyWriter ServerCalls::AnswerAllocate(BufferView& arguments, ServerHandleKind 
         return Reply(SQL_INVALID_HANDLE, std::int32_t{0});
     }
     // Asked first: the allocation's own diagnostics stay the connection's.
-    const RowsetLayouts layouts =
-        kind == ServerHandleKind::Statement ? RowsetLayouts::OfDriver(DriverName(found->handle)) : RowsetLayouts();
+    const KnownDriver driver =
+        kind == ServerHandleKind::Statement ? KnownDriverOf(DriverName(found->handle)) : KnownDriver::Unknown;
     VxOdbcHandle allocated = 0;
     const SQLRETURN result = (BackEnd().*allocate)(found->handle, &allocated);
     const std::int32_t newId = SQL_SUCCEEDED(result) ? handles_.Add(kind, allocated, id) : 0;
     if (newId != 0 && kind == ServerHandleKind::Statement) {
         // Nobody else knows the new id yet.
-        handles_.Find(kind, newId)->statement->rowArray.UseLayouts(layouts);
+        ServerStatement& statement = *handles_.Find(kind, newId)->statement;
+        statement.rowArray.UseLayouts(RowsetLayouts(driver));
+        statement.driver = driver;
+        statement.defaultTypes = DefaultCTypes(driver);
     }
     return Reply(result, newId);
 }

@@ -4,6 +4,7 @@
 #include "DiagnosticFieldAnswers.h"
 #include "ServerCallArguments.h"
 
+#include "OdbcBridgeCommonLib/BridgeCaps.h"
 #include "OdbcBridgeCommonLib/VxOdbcCallCodes.h"
 #include "OdbcBridgeCommonLib/WireFrame.h"
 
@@ -15,14 +16,15 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 
 namespace Orlevant {
 namespace {
 
-// The most bytes that pieces sent ahead may add up to: a driver takes a text's
-// length as an SQLINTEGER, and the i386 server has no room for more anyway.
-constexpr std::size_t StatementTextMostBytes = std::numeric_limits<std::int32_t>::max();
+// The most bytes that pieces sent ahead may add up to; the client refuses a
+// longer text before any of it travels.
+constexpr std::size_t StatementTextMostBytes = BridgeStatementTextMostBytes;
 
 // One parameter value of a request, still where it lies in the request.
 struct ReceivedValue {
@@ -180,7 +182,9 @@ private:
     std::uint64_t step_ = std::uint64_t{64} << 10;
 };
 
-// Stores the input values in their parameters' server buffers. Input values are as long
+// Stores the input values in their parameters' server buffers, and the bytes an
+// output buffer bound as SQL_C_DEFAULT holds in the application, which its
+// server buffer starts from (ServerBuffer::StartFrom). Input values are as long
 // as their length, not their bound buffer: a larger one gets a larger buffer,
 // bound anew by rebind. Returns the first failed rebinding's code, else
 // SQL_SUCCESS; throws for a value that its parameter cannot take. A value for a
@@ -197,6 +201,10 @@ SQLRETURN StoreParameterValues(ServerStatement& statement, const std::vector<Rec
         }
         ServerParameter& parameter = *bound->second;
         if (parameter.inputOutputType != SQL_PARAM_INPUT) {
+            // What an output buffer the driver chooses the C type for holds.
+            if (parameter.value.cType == SQL_C_DEFAULT && !parameter.withoutBuffer) {
+                parameter.value.StartFrom(std::span(input.first, input.count));
+            }
             continue;
         }
         if (parameter.withoutBuffer) {
@@ -310,12 +318,12 @@ void JoinValuesAhead(ServerStatement& statement, std::vector<ReceivedValue>& inp
 // The driver's records of the statement's last call, each message whole, with
 // the answers of their fields (FetchedRecordFields). Reading them changes
 // nothing in the driver.
-RowDiagnostics DriverRecords(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle) {
+RowDiagnostics DriverRecords(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, KeptFieldAnswers& kept) {
     RowDiagnostics records;
     for (SQLSMALLINT number = 1; number < std::numeric_limits<std::int16_t>::max(); ++number) {
         RowDiagnostic record;
         std::array<SQLWCHAR, SqlStateUnits> state{};
-        std::vector<SQLWCHAR> message(static_cast<std::size_t>(DiagnosticTextUnits));
+        std::vector<SQLWCHAR> message(static_cast<std::size_t>(FetchedTextUnits));
         SQLINTEGER nativeError = 0;
         SQLSMALLINT length = 0;
         SQLRETURN result = SQL_SUCCESS;
@@ -339,7 +347,7 @@ RowDiagnostics DriverRecords(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle) {
         record.nativeError = nativeError;
         const auto end = std::find(message.begin(), message.end(), SQLWCHAR{0});
         record.message.assign(message.begin(), end);
-        record.fields = FetchedRecordFields(backEnd, handle, number);
+        record.fields = FetchedRecordFields(backEnd, handle, number, record, kept);
         records.push_back(std::move(record));
     }
     return records;
@@ -354,7 +362,8 @@ void DescribeMeasuredColumns(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, Serve
             (statement.resultColumns && column > *statement.resultColumns)) {
             continue;
         }
-        buffer->sqlType = static_cast<std::int16_t>(ColumnNumericAttribute(backEnd, handle, column, SQL_COLUMN_TYPE));
+        buffer->Describe(static_cast<std::int16_t>(ColumnNumericAttribute(backEnd, handle, column, SQL_COLUMN_TYPE)),
+                         statement.defaultTypes);
         statement.resolvedColumns.insert(column);
     }
 }
@@ -381,7 +390,8 @@ SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement&
     fromArray = rowArray.HasRow();
     if (!fromArray && !statement.pendingRow && rowArray.FetchRowset(backEnd, handle, statement.columns, rowsThatFit)) {
         fromArray = true;
-        statement.rowsetRecords = rowArray.RowsetReported() ? DriverRecords(backEnd, handle) : RowDiagnostics{};
+        statement.rowsetRecords = rowArray.RowsetReported() ? DriverRecords(backEnd, handle, statement.keptFields)
+                                                            : RowDiagnostics{};
     }
     if (fromArray) {
         rowArray.RowValues(values);
@@ -415,7 +425,7 @@ SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement&
             rowArray.KeepOneRowAfterFailure();
         }
         if (RowCarriesDiagnostics(result)) {
-            records = DriverRecords(backEnd, handle);
+            records = DriverRecords(backEnd, handle, statement.keptFields);
         }
         // Asked after the records are read, which any call on the statement drops.
         if (SQL_SUCCEEDED(result) && !statement.resultDescribed) {
@@ -439,7 +449,7 @@ SQLRETURN NextRow(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStatement&
                 buffer->indicator = buffer->indicatorBefore;
             }
             if (column.travel.measured) {
-                buffer->NoteDriverWrites(result, records, column.number);
+                buffer->NoteDriverWrites(result);
             }
         }
         if (int{column.number} > lastInResult) {
@@ -640,16 +650,9 @@ ReplyWriter ServerCalls::AnswerExecDirect(BufferView& arguments) {
             return BackEnd().SQLExecDirectA(found->handle, statementText.Pointer(), statementText.LongLength());
         }
     });
-    // Read only where a warning may tie a cut to a measured output parameter.
-    const bool measuredOutputs = std::any_of(statement.parameters.begin(), statement.parameters.end(), [](const auto& bound) {
-        return bound.second->inputOutputType == SQL_PARAM_OUTPUT && bound.second->value.MeasuresDriverWrites();
-    });
-    const RowDiagnostics records = result == SQL_SUCCESS_WITH_INFO && measuredOutputs
-                                       ? DriverRecords(BackEnd(), found->handle)
-                                       : RowDiagnostics{};
     for (const auto& [number, parameter] : statement.parameters) {
         if (parameter->inputOutputType == SQL_PARAM_OUTPUT && !parameter->withoutBuffer) {
-            parameter->value.NoteDriverWrites(result, records, number);
+            parameter->value.NoteDriverWrites(result);
         }
     }
     statement.AfterNewResultCall(result);

@@ -45,6 +45,26 @@ ReplyWriter ServerCalls::AnswerFreeStmt(BufferView& arguments) {
     return Reply(result);
 }
 
+namespace {
+
+// The C type a driver that chooses it as a column is bound (the SQLite driver)
+// writes for SQL_C_DEFAULT, by the column of the result open now, asked before
+// the binding so that its own diagnostics stay the application's. A column
+// bound where no result has it gets its C type when a result describes it.
+void ChooseAtBind(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, std::uint16_t column,
+                  const DefaultCTypes& defaultTypes, ServerBuffer& bound) {
+    SQLSMALLINT columns = 0;
+    if (!defaultTypes.ChosenAtBind() || !SQL_SUCCEEDED(backEnd.SQLNumResultCols(statement, &columns)) ||
+        column == 0 || column > columns) {
+        return;
+    }
+    bound.Describe(static_cast<std::int16_t>(ColumnNumericAttribute(backEnd, statement, column, SQL_COLUMN_TYPE)),
+                   defaultTypes);
+    bound.chosenAtBind = true;
+}
+
+}  // namespace
+
 ReplyWriter ServerCalls::AnswerBindCol(BufferView& arguments) {
     const auto id = arguments.Read<std::int32_t>();
     const auto column = arguments.Read<std::uint16_t>();
@@ -85,7 +105,10 @@ ReplyWriter ServerCalls::AnswerBindCol(BufferView& arguments) {
     auto bound = std::make_unique<ServerBuffer>();
     bound->cType = cType;
     bound->boundLength = length;
-    bound->Allocate(static_cast<std::size_t>(DriverLengthOf(bound->cType, length)));
+    if (cType == SQL_C_DEFAULT) {
+        ChooseAtBind(BackEnd(), found->handle, column, found->statement->defaultTypes, *bound);
+    }
+    bound->Allocate(static_cast<std::size_t>(DriverLengthOf(bound->cType, length, found->statement->driver)));
     const SQLRETURN result = BackEnd().SQLBindCol(found->handle, column, bound->cType, bound->bytes.data(),
                                                   bound->length, &bound->indicator);
     if (SQL_SUCCEEDED(result)) {
@@ -94,6 +117,8 @@ ReplyWriter ServerCalls::AnswerBindCol(BufferView& arguments) {
             std::copy(waiting->bytes.begin(), waiting->bytes.end(), bound->bytes.begin());
             bound->indicator = waiting->indicator;
             bound->sqlType = waiting->sqlType;
+            bound->written = waiting->written;
+            bound->chosenAtBind = waiting->chosenAtBind;
             bound->extent = waiting->extent;
         }
         bound->boundInResult = found->statement->resultNumber;
@@ -122,12 +147,13 @@ ReplyWriter ServerCalls::AnswerBindParameter(BufferView& arguments) {
     }
     // SQL_C_DEFAULT goes to the driver as it came: the driver chooses the C type.
     parameter->withoutBuffer = record.bufferLength == NullBufferLength;
-    parameter->value.sqlType = parameter->sqlType;
+    parameter->value.Describe(parameter->sqlType, found->statement->defaultTypes);
     parameter->value.boundLength = parameter->withoutBuffer ? 0 : ClientLengthOf(record.bufferLength);
     parameter->value.Allocate(parameter->withoutBuffer
                                   ? 0
                                   : static_cast<std::size_t>(
-                                        DriverLengthOf(parameter->value.cType, record.bufferLength)));
+                                        DriverLengthOf(parameter->value.cType, record.bufferLength,
+                                                       found->statement->driver)));
     const SQLRETURN result = BindServerParameter(found->handle, number, *parameter);
     if (SQL_SUCCEEDED(result)) {
         found->statement->parameters[number] = std::move(parameter);

@@ -26,6 +26,8 @@ struct ValueAnswer {
     bool nothingWritten = false;
     // The text was cut here for the caller's buffer, not by the driver.
     bool cut = false;
+    // The bytes of a number the driver wrote, before any widening (AskNumber).
+    std::size_t width = 0;
 
     ReplyWriter ToReply() const {
         using WireLength = std::conditional_t<sizeof(Length) == sizeof(std::int16_t), std::int16_t, std::int32_t>;
@@ -43,11 +45,14 @@ inline OdbcValue BytesValue(const std::uint8_t* bytes, std::size_t count) {
 // A number as the driver writes it: the call is made twice, into bytes of 0x00
 // and of 0xFF, and the bytes it wrote are those that both calls left the same,
 // so that the caller's buffer receives them and no others, as in process. The
-// second call's return code and length are answered. A value of the driver
-// manager's SQLLEN or SQLULEN that the server's build writes in 32 bits is
-// widened with its sign to the 64 bits of a 64-bit program.
+// second call's return code and length are answered. A caller that knows how
+// many bytes the driver writes of this number (an earlier answer's width)
+// gives them, and the call is made once. A value of the driver manager's
+// SQLLEN or SQLULEN that the server's build writes in 32 bits is widened with
+// its sign to the 64 bits of a 64-bit program.
 template <class Length, class Call>
-ValueAnswer<Length> AskNumber(ValueShape shape, std::int64_t bufferLength, Call&& call) {
+ValueAnswer<Length> AskNumber(ValueShape shape, std::int64_t bufferLength, Call&& call,
+                              std::size_t knownWidth = 0) {
     ValueAnswer<Length> answer;
     std::array<std::uint8_t, sizeof(std::uint64_t)> zeros{};
     // A number's buffer length is the caller's, for the driver manager to judge.
@@ -57,13 +62,16 @@ ValueAnswer<Length> AskNumber(ValueShape shape, std::int64_t bufferLength, Call&
         answer.value = BytesValue(nullptr, 0);
         return answer;
     }
-    std::array<std::uint8_t, sizeof(std::uint64_t)> ones{};
-    ones.fill(0xFF);
-    answer.result = call(ones.data(), asked, &answer.length);
-    std::size_t written = 0;
-    while (written < zeros.size() && zeros[written] == ones[written]) {
-        ++written;
+    std::size_t written = std::min(knownWidth, zeros.size());
+    if (knownWidth == 0) {
+        std::array<std::uint8_t, sizeof(std::uint64_t)> ones{};
+        ones.fill(0xFF);
+        answer.result = call(ones.data(), asked, &answer.length);
+        while (written < zeros.size() && zeros[written] == ones[written]) {
+            ++written;
+        }
     }
+    answer.width = written;
     if (shape == ValueShape::Length && written == sizeof(SQLLEN) && sizeof(SQLLEN) < sizeof(std::int64_t)) {
         SQLLEN narrow = 0;
         std::memcpy(&narrow, zeros.data(), sizeof narrow);
@@ -81,13 +89,16 @@ ValueAnswer<Length> AskNumber(ValueShape shape, std::int64_t bufferLength, Call&
 // 0, SQLite3 ODBC leaves the terminator out), and ODBC's cut is the same for all.
 // A call that writes nothing (psqlODBC's translation library, unixODBC's wide
 // message field of a psqlODBC record) gets nothing written for the caller.
+// A caller that asks the same text again and again may ask it first in fewer
+// units (leastUnits) than a caller's call is given at least, and again whole
+// where it is cut there.
 template <class Unit, class Length, class Call>
-ValueAnswer<Length> AskText(std::int64_t bufferLength, Call&& call) {
+ValueAnswer<Length> AskText(std::int64_t bufferLength, Call&& call, std::int64_t leastUnits = DiagnosticTextUnits) {
     constexpr auto unit = static_cast<std::int64_t>(sizeof(Unit));
     // No text begins with this unit: not UTF-8, not UTF-16 of a character.
     constexpr Unit NothingWritten = static_cast<Unit>(~Unit{0});
     const std::int64_t capacityBytes = std::clamp<std::int64_t>(bufferLength, 0, (TextOutMostUnits - 1) * unit);
-    const std::int64_t askedBytes = std::max<std::int64_t>(capacityBytes, DiagnosticTextUnits * unit);
+    const std::int64_t askedBytes = std::max<std::int64_t>(capacityBytes, leastUnits * unit);
     TextOut<Unit> out(askedBytes / unit);
     ValueAnswer<Length> answer;
     answer.value = BytesValue(nullptr, 0);
@@ -128,10 +139,18 @@ ValueAnswer<Length> AskText(std::int64_t bufferLength, Call&& call) {
 }
 
 // The reply of the information, diagnostic-field and attribute calls, by the value's shape.
+// What a caller that asks the same value again and again has learnt of it.
+struct AskHints {
+    // The bytes the driver writes of the number (AskNumber); 0 when not known.
+    std::size_t numberWidth = 0;
+    // The units a text is first asked in (AskText).
+    std::int64_t textUnits = DiagnosticTextUnits;
+};
+
 template <class Unit, class Length, class Call>
-ValueAnswer<Length> AskValue(ValueShape shape, std::int64_t bufferLength, Call&& call) {
-    return shape == ValueShape::Text ? AskText<Unit, Length>(bufferLength, call)
-                                     : AskNumber<Length>(shape, bufferLength, call);
+ValueAnswer<Length> AskValue(ValueShape shape, std::int64_t bufferLength, Call&& call, const AskHints& hints = {}) {
+    return shape == ValueShape::Text ? AskText<Unit, Length>(bufferLength, call, hints.textUnits)
+                                     : AskNumber<Length>(shape, bufferLength, call, hints.numberWidth);
 }
 
 }  // namespace Orlevant

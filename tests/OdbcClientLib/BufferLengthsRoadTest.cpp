@@ -195,11 +195,12 @@ std::vector<std::uint8_t> BufferLengthsDefinedBytes(const GuardedBuffer& buffer,
 // The same fetch, but for a fixed-size value's indicator that the driver leaves
 // alone or sets to 0 in process (psqlODBC's numerics and intervals), which the
 // bridge sets to the value's size, as ODBC defines it.
-bool SameRows(const std::vector<CallOutcome>& bridged, std::vector<CallOutcome> inProcess, const CType& type) {
-    // An empty text in a wide buffer of 1 byte: the bridge gives the driver room
-    // for its terminator (the i386 SQLite driver corrupts its heap on 1 byte),
-    // and psqlODBC then tells no cut.
-    if (type.cType == SQL_C_WCHAR) {
+bool SameRows(const std::vector<CallOutcome>& bridged, std::vector<CallOutcome> inProcess, const CType& type,
+              bool sqlite) {
+    // An empty text in a wide buffer of 1 byte: the bridge gives the SQLite
+    // driver room for its terminator (its i386 build corrupts its heap on 1
+    // byte), and it then tells no cut.
+    if (type.cType == SQL_C_WCHAR && sqlite) {
         for (std::size_t row = 0; row < inProcess.size() && row < bridged.size(); ++row) {
             if (inProcess[row].length == 0 && inProcess[row].result == SQL_SUCCESS_WITH_INFO &&
                 bridged[row].result == SQL_SUCCESS && bridged[row].length == 0 && bridged[row].bytes.empty()) {
@@ -298,14 +299,15 @@ protected:
 // The same return codes, SQLSTATEs and indicators, whatever the bytes: where the
 // driver writes past the application's buffer in process (SQLite3 ODBC's wide
 // terminator in a buffer of 1 byte), its bytes are no reference, its answer is.
-bool SameAnswers(std::vector<CallOutcome> bridged, std::vector<CallOutcome> inProcess, const CType& type) {
+bool SameAnswers(std::vector<CallOutcome> bridged, std::vector<CallOutcome> inProcess, const CType& type,
+                 bool sqlite) {
     for (auto* rows : {&bridged, &inProcess}) {
         for (CallOutcome& row : *rows) {
             row.bytes.clear();
             row.guardsKept = true;
         }
     }
-    return SameRows(bridged, inProcess, type);
+    return SameRows(bridged, inProcess, type, sqlite);
 }
 
 // Every C type, fixed-size ones with lengths that ODBC ignores (0 among them),
@@ -347,8 +349,8 @@ TEST_P(BufferLengthsRoadTest, EveryCTypeWithEveryBufferLengthArrivesAsInProcessA
                               << bridged.rows[row];
             }
         }
-        if (SameRows(bridged.rows, inProcess[index].rows, *c.type) ||
-            (inProcess[index].overran && SameAnswers(bridged.rows, inProcess[index].rows, *c.type))) {
+        if (SameRows(bridged.rows, inProcess[index].rows, *c.type, !IsPostgreSql()) ||
+            (inProcess[index].overran && SameAnswers(bridged.rows, inProcess[index].rows, *c.type, !IsPostgreSql()))) {
             continue;
         }
         ++wrong;
@@ -638,7 +640,7 @@ TEST_P(BufferLengthsRoadTest, OutputParametersOfEveryCTypeArriveAsInProcess) {
     for (std::size_t index = 0; index < cases.size(); ++index) {
         const Case& c = cases[index];
         EXPECT_TRUE(bridged[index].guardsKept) << c.call->sql << " as " << c.type->name << ": " << bridged[index];
-        if (inProcess[index].guardsKept && !SameRows({bridged[index]}, {inProcess[index]}, *c.type)) {
+        if (inProcess[index].guardsKept && !SameRows({bridged[index]}, {inProcess[index]}, *c.type, !IsPostgreSql())) {
             ADD_FAILURE() << c.call->sql << " as " << c.type->name << " with length " << c.length
                           << "\nthrough the bridge: " << bridged[index] << "\nin process:         " << inProcess[index];
         }

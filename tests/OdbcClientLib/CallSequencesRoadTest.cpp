@@ -9,6 +9,7 @@
 #include <functional>
 #include <iostream>
 #include <random>
+#include <regex>
 #include <span>
 #include <sstream>
 #include <string>
@@ -65,9 +66,10 @@ const SequenceQuery SequenceQueries[] = {
     {"SELECT d FROM vxl_sequence_test WHERE i < 0", 1},
 };
 
-// SQL_C_DEFAULT, whose C type each driver chooses, at odd and even lengths up
-// to a slot's bytes, among a few other types.
-constexpr std::array<SequenceSpec, 12> DefaultSequenceSpecs = {{
+// SQL_C_DEFAULT, whose C type each driver chooses, at odd and even lengths from
+// 0 up to a slot's bytes, among a few other types.
+constexpr std::array<SequenceSpec, 13> DefaultSequenceSpecs = {{
+    {SQL_C_DEFAULT, 0},
     {SQL_C_DEFAULT, 1},
     {SQL_C_DEFAULT, 2},
     {SQL_C_DEFAULT, 5},
@@ -84,9 +86,9 @@ constexpr std::array<SequenceSpec, 12> DefaultSequenceSpecs = {{
 
 // Every SQL type of the table (SequenceTypedColumns), a few at a time.
 const SequenceQuery DefaultSequenceQueries[] = {
-    {"SELECT bi, n, t, f, c, i FROM vxl_sequence_test ORDER BY i", 6},
-    {"SELECT si, r, dt, ts, tx, d FROM vxl_sequence_test ORDER BY i DESC", 6},
-    {"SELECT tx, b, c, bi FROM vxl_sequence_test WHERE i > 2 ORDER BY i", 4},
+    {"SELECT bi, n, t, f, c, i, fi, fb FROM vxl_sequence_test ORDER BY i", 8},
+    {"SELECT si, r, dt, ts, tx, d, g, fi FROM vxl_sequence_test ORDER BY i DESC", 8},
+    {"SELECT tx, b, c, bi, fb, g FROM vxl_sequence_test WHERE i > 2 ORDER BY i", 6},
     {"SELECT n, f FROM vxl_sequence_test WHERE i < 0", 2},
 };
 
@@ -693,29 +695,55 @@ protected:
                               (IsPostgreSql() ? "BYTEA" : "BLOB") + ", big TEXT";
         if (typedColumns) {
             columns += std::string(", bi BIGINT, si SMALLINT, n NUMERIC(10, 2), r REAL, dt DATE, ts TIMESTAMP, f ") +
-                       (IsPostgreSql() ? "BOOLEAN" : "BIT") + ", c CHAR(6), tx TEXT";
+                       (IsPostgreSql() ? "BOOLEAN" : "BIT") + ", c CHAR(6), tx TEXT, fi INTEGER, fb " +
+                       (IsPostgreSql() ? "BYTEA, g UUID" : "BLOB, g BLOB");
         }
         ASSERT_TRUE(session.Runs("CREATE TABLE vxl_sequence_test (" + columns + ")"));
         const char* const rows[] = {
             "1, 'one', 1.5, X'01'",   "2, NULL, 2.5, X'0202'", "3, 'three', NULL, X'5a5a5a5a'",
             "4, 'four', 4.5, NULL",   "5, 'five five five', 1515870810, X'0505050505050505050505'",
             "6, 'ZZZZ', -6.5, X'06'",
+            // With typed columns, values made of the bytes the server itself
+            // writes into a buffer before the driver does: 0xA7 where the
+            // driver's zeros are looked for, zeros and 0xFF, wholly and at some
+            // positions of each.
+            "7, '', -1.1725540106225486e-117, X'0000a7'",
+            "8, 'a', -1.25780494117663e+288, X'a7a7a7a7a7a7a7a7a7'",
         };
+        const std::size_t untypedRows = 6;
         // The typed columns' values of each row: numbers whose text is as long as
-        // their fixed size and longer, texts empty, short and long.
+        // their fixed size and longer, texts empty, short and long, and numbers,
+        // uuids and binary values of those bytes, of the bytes past a length a
+        // server could fill (0x5D 0x98 0xD3 0x0F 0x4A 0x85 0xC0 0xFB), and binary
+        // ones ending in 00 00 a7 at odd lengths.
         const char* const typedValues[] = {
             "9223372036854775807, 32767, 99999999.99, 1.5, '2024-02-29', '2024-02-29 12:34:56', TRUE, 'abcdef', "
-            "'a text longer than any buffer of the sequence'",
-            "12345678, 1234, 12345.67, -2.25, '1999-12-31', '1999-12-31 23:59:59', FALSE, 'ab', ''",
-            "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL",
-            "10000000, -1, 0, 0, '2000-01-01', '2000-01-01 00:00:00', TRUE, '', 'abcd'",
-            "-12345678, 12, 1234.5, 1e10, '2038-01-19', '2038-01-19 03:14:07', FALSE, 'xyz', 'four'",
-            "1, 0, -0.01, -1e-5, '1970-01-01', '1970-01-01 00:00:00', NULL, 'Z', 'Z'",
+            "'a text longer than any buffer of the sequence', -1482184793, X'01020000a7', "
+            "'a7a7a7a7-a7a7-a7a7-a7a7-a7a7a7a7a7a7'",
+            "12345678, 1234, 12345.67, -2.25, '1999-12-31', '1999-12-31 23:59:59', FALSE, 'ab', '', 0, "
+            "X'0102a7a70506', '00000000-0000-0000-0000-000000000000'",
+            "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL",
+            "10000000, -1, 0, 0, '2000-01-01', '2000-01-01 00:00:00', TRUE, '', 'abcd', -1, X'ffff', "
+            "'ffffffff-ffff-ffff-ffff-ffffffffffff'",
+            "-306098221521594275, -26531, 1234.5, 2.0864895e-29, '2038-01-19', '2038-01-19 03:14:07', FALSE, 'xyz', "
+            "'four', 265525341, X'a7', '0fd3985d-854a-fbc0-3772-ade8245f9ad5'",
+            "1, 0, -0.01, -1e-5, '1970-01-01', '1970-01-01 00:00:00', NULL, 'Z', 'Z', -1482227199, "
+            "X'a7a70000a7a70000a7', '0000a7a7-a7a7-0000-a7a7-a7a70000a7a7'",
+            "-6365935209750747225, -22617, 0, -4.6533580e-15, '2000-02-29', '2000-02-29 00:00:00', TRUE, '', '', 167, "
+            "X'0000a7', '00a7a7a7-a7a7-a7a7-a7a7-a7a7a7a7a7a7'",
+            "0, 0, 0, 0, '2001-01-01', '2001-01-01 00:00:00', FALSE, 'a', 'a', 0, X'', "
+            "'a7000000-0000-0000-0000-0000000000a7'",
         };
-        for (std::size_t index = 0; index < std::size(rows); ++index) {
+        static_assert(std::size(rows) == std::size(typedValues));
+        for (std::size_t index = 0; index < (typedColumns ? std::size(rows) : untypedRows); ++index) {
             std::string row = rows[index] + std::string(", NULL");
             if (typedColumns) {
                 row += std::string(", ") + typedValues[index];
+            }
+            // A uuid is SQLite's 16 bytes of it.
+            if (!IsPostgreSql()) {
+                static const std::regex uuid("'([0-9a-f]{8})-([0-9a-f]{4})-([0-9a-f]{4})-([0-9a-f]{4})-([0-9a-f]{12})'");
+                row = std::regex_replace(row, uuid, "X'$1$2$3$4$5'");
             }
             if (IsPostgreSql()) {
                 for (std::size_t at = row.find("X'"); at != std::string::npos; at = row.find("X'")) {

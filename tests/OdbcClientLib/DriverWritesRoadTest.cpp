@@ -221,22 +221,35 @@ TEST_P(DriverWritesRoadTest, OutputParametersOfAnyBytesArriveAsInProcess) {
     EXPECT_TRUE(SameAsInProcess(bridged, inProcess));
 }
 
-// Numbers bound as SQL_C_DEFAULT into lengths shorter than their fixed size,
-// whose bytes past the length are the very bytes the server fills there before
-// the driver writes (1 + (59 × position + 92) mod 255: 0x98 at 1, 0xD3 0x0F at
-// 2 and 3, 0x4A 0x85 0xC0 0xFB at 4 to 7), in rows and in an output parameter:
-// the driver writes them whole without a warning of a cut, and they arrive
-// whole, as in process, beside rows of other numbers.
+// Numbers, uuids and binary values bound as SQL_C_DEFAULT into lengths shorter
+// than their fixed size, 0 among them, whose bytes past the length are bytes
+// a server could fill there before the driver writes (1 + (59 × position + 92)
+// mod 255: 0x5D at 0, 0x98 at 1, 0xD3 0x0F at 2 and 3, 0x4A 0x85 0xC0 0xFB at
+// 4 to 7), or that a text's terminators could be taken for (a binary value
+// ending in 00 00 a7 into its own length, one with a7 a7 cut for a length
+// of 4), in rows and in an output parameter: the driver writes them as its C
+// type says, and they arrive so, as in process, beside rows of other values.
 TEST_P(DriverWritesRoadTest, NumbersLikeTheServersFillPastTheirLengthArriveWhole) {
-    MakeTable("s SMALLINT, i INTEGER, b BIGINT, d DOUBLE PRECISION",
-              {"1, -26623, 265486594, -306098221702838520, -1.2578048921524542e+288",
-               "2, 7, 7, 7, 2.5",
-               "3, -26623, 265486594, -306098221702838520, -1.2578049411766095e+288"});
+    const std::string uuid = IsPostgreSql() ? ", g UUID" : "";
+    MakeTable("s SMALLINT, i INTEGER, b BIGINT, d DOUBLE PRECISION, r REAL, bl " +
+                  std::string(IsPostgreSql() ? "BYTEA" : "BLOB") + uuid,
+              {"1, -26623, 265486594, -306098221702838520, -1.2578048921524542e+288, 1.5, " + Bytes("01") +
+                   (IsPostgreSql() ? ", NULL" : ""),
+               "2, 7, 7, 7, 2.5, 2.5, " + Bytes("0000a7") +
+                   (IsPostgreSql() ? ", '0fd3985d-854a-fbc0-3772-ade8245f9ad5'" : ""),
+               "3, -26623, 265486594, -306098221702838520, -1.2578049411766095e+288, -2.5, " + Bytes("0102a7a70506") +
+                   (IsPostgreSql() ? ", '00000000-0000-0000-0000-000000000001'" : ""),
+               "4, -26531, 265525341, -306098221521594275, -1.25780494117663e+288, 2.0864895e-29, " +
+                   Bytes("a7a7a7") + (IsPostgreSql() ? ", '0fd3985d-854a-fbc0-3772-ade8245f9ad5'" : "")});
     struct Case {
         const char* column;
         SQLLEN length;
     };
-    const Case cases[] = {{"s", 1}, {"i", 2}, {"b", 4}, {"d", 4}, {"d", 1}};
+    std::vector<Case> cases = {{"s", 1}, {"i", 2}, {"b", 4}, {"d", 4}, {"d", 1}, {"s", 0}, {"i", 0}, {"b", 0},
+                               {"d", 0}, {"r", 0}, {"r", 2}, {"bl", 3}, {"bl", 4}, {"bl", 6}};
+    if (IsPostgreSql()) {
+        cases.insert(cases.end(), {{"g", 0}, {"g", 5}});
+    }
     const auto runAll = [&](RoadSession& session) {
         std::vector<HeldValues> outcomes;
         for (const Case& c : cases) {
@@ -245,16 +258,17 @@ TEST_P(DriverWritesRoadTest, NumbersLikeTheServersFillPastTheirLengthArriveWhole
                                              [](int) -> std::optional<std::uint8_t> { return 0x3C; }));
         }
         outcomes.push_back({DefaultOutputParameter(session, SQL_INTEGER, 10, 2, "{? = call abs(265486594)}")});
+        outcomes.push_back({DefaultOutputParameter(session, SQL_INTEGER, 10, 0, "{? = call abs(265525341)}")});
         return outcomes;
     };
     const auto [inProcess, bridged] = InProcessThenBridged(runAll);
     ASSERT_EQ(bridged.size(), inProcess.size());
     for (std::size_t index = 0; index < bridged.size(); ++index) {
         std::ostringstream what;
-        if (index < std::size(cases)) {
+        if (index < cases.size()) {
             what << "column " << cases[index].column << " as SQL_C_DEFAULT[" << cases[index].length << "]";
         } else {
-            what << "an INTEGER output parameter as SQL_C_DEFAULT[2]";
+            what << "an INTEGER output parameter as SQL_C_DEFAULT[" << (index == cases.size() ? 2 : 0) << "]";
         }
         EXPECT_TRUE(SameAsInProcess(bridged[index], inProcess[index])) << what.str();
     }
@@ -561,6 +575,26 @@ TEST_P(DriverWritesRoadTest, DefaultValuesArriveAsTheDriverWroteThem) {
         }
         EXPECT_TRUE(SameAsInProcess(bridged[index], inProcess[index])) << what.str();
     }
+}
+
+// Texts, an empty one among them, bound as SQL_C_WCHAR into a buffer of 1
+// byte, which holds not even a wide terminator: each is cut as in process,
+// with its 01004. The SQLite driver writes its terminator past such a buffer
+// in process (its i386 build corrupts its heap), so the bridge gives it room
+// for one, and it tells no cut: compared on psqlODBC only.
+TEST_P(DriverWritesRoadTest, TextsInAWideBufferOfOneByteAreCutAsInProcess) {
+    if (!IsPostgreSql()) {
+        GTEST_SKIP() << "the SQLite driver writes past a wide buffer of 1 byte in process";
+    }
+    MakeTable("t VARCHAR(10)", {"1, ''", "2, 'a'", "3, ''"});
+    const auto runAll = [&](RoadSession& session) {
+        return FetchEveryRow(session, "SELECT t FROM vxl_writes_test ORDER BY id", SQL_C_WCHAR, 1, 4,
+                             [](int) -> std::optional<std::uint8_t> { return 0x3C; });
+    };
+    const auto [inProcess, bridged] = InProcessThenBridged(runAll);
+    EXPECT_TRUE(SameAsInProcess(bridged, inProcess));
+    ASSERT_FALSE(inProcess.empty());
+    EXPECT_EQ(inProcess[0].state, "01004");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DriverWritesRoadTest,

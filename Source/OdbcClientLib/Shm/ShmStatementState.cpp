@@ -14,6 +14,11 @@
 
 namespace Orlevant {
 
+std::string TooLongMessage(const std::string& what, std::uint64_t bytes, std::uint64_t most) {
+    return "Memory allocation failure: " + what + " holds " + std::to_string(bytes) +
+           " bytes, and the ODBC bridge carries at most " + std::to_string(most);
+}
+
 std::int64_t EffectiveBufferLength(std::int16_t cType, const void* buffer, std::int64_t bufferLength) {
     return buffer != nullptr ? DriverBufferLength(cType, bufferLength) : bufferLength;
 }
@@ -48,6 +53,17 @@ void ExpectSendableLength(std::int64_t length) {
     if (length < 0 && length != SQL_NTS && length != SQL_NULL_DATA && length != SQL_DEFAULT_PARAM) {
         throw RefusedCallException(InvalidLengthState, InvalidLengthMessage);
     }
+}
+
+// A value longer than the bridge carries is refused before any of it travels.
+BoundValue WithinCap(const BoundValue& value) {
+    const std::uint64_t bytes = BoundValueByteCount(value);
+    if (bytes > static_cast<std::uint64_t>(BridgeValueMostBytes)) {
+        throw RefusedCallException(TooLongState,
+                                   TooLongMessage("The value of parameter " + std::to_string(value.index), bytes,
+                                                  static_cast<std::uint64_t>(BridgeValueMostBytes)));
+    }
+    return value;
 }
 
 // Whether the column's binding now takes a value the server converted for the
@@ -125,7 +141,12 @@ std::vector<BoundValue> InputParameterValues(const ShmStatementState& state) {
     for (std::size_t number = 0; number < state.parameters.size(); ++number) {
         const ShmParameterBinding& parameter = state.parameters[number];
         if (parameter.inputOutputType == SQL_PARAM_INPUT) {
-            values.push_back(InputValueOf(number, parameter));
+            values.push_back(WithinCap(InputValueOf(number, parameter)));
+        } else if (const ShmColumnBinding& output = parameter.value;
+                   output.cType == SQL_C_DEFAULT && output.buffer != nullptr && output.givenLength >= 0) {
+            // What the buffer holds now, whole, which the server's starts from.
+            values.push_back(WithinCap(BoundValue{static_cast<std::uint16_t>(number), output.cType, output.buffer,
+                                                  static_cast<std::uint64_t>(output.givenLength), 0, true}));
         }
     }
     return values;

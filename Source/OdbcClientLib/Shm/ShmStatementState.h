@@ -94,8 +94,12 @@ std::int64_t EffectiveBufferLength(std::int16_t cType, const void* buffer, std::
 // read as its SQL type's default C type would be, and as a text of its length
 // or counted out too, whichever is longer: the driver chooses how to read it.
 // Throws RefusedCallException S1C00 for a value left for data at execution and
-// S1090 for another negative length ODBC does not name. A value bound without
-// buffer travels with its length as it is and no bytes.
+// S1090 for another negative length ODBC does not name, and S1001 for a value
+// longer than the bridge carries (BridgeValueMostBytes). A value bound without
+// buffer travels with its length as it is and no bytes. An output parameter
+// bound as SQL_C_DEFAULT travels too, with the bytes its buffer holds within
+// its length: the driver chooses its C type as it writes it, so the server's
+// buffer starts from them and whatever the driver leaves is the application's.
 std::vector<BoundValue> InputParameterValues(const ShmStatementState& state);
 // Which of the values (their positions) travel ahead of their execution
 // (ParameterValuePiece) so that the values block of the others takes at most

@@ -4,6 +4,7 @@
 #include "OdbcClientLib/VxOdbcShmBackEnd.h"
 
 #include "CommonNonMfcLib/Contract.h"
+#include "OdbcBridgeCommonLib/BridgeCaps.h"
 #include "OdbcBridgeCommonLib/CheckedCast.h"
 #include "OdbcBridgeCommonLib/VxOdbcCallCodes.h"
 #include "OdbcClientLib/RefusedCallException.h"
@@ -39,6 +40,10 @@ inline constexpr const char* NullPointerState = "S1009";
 inline constexpr const char* NullPointerMessage = "Invalid use of null pointer";
 inline constexpr const char* DriverNotCapableState = "S1C00";
 inline constexpr const char* DriverNotCapableMessage = "Driver not capable";
+// A value or statement text longer than the bridge carries (BridgeCaps), refused
+// before any of it travels, as a driver refuses what it cannot hold.
+inline constexpr const char* TooLongState = "S1001";
+std::string TooLongMessage(const std::string& what, std::uint64_t bytes, std::uint64_t most);
 // A call that replaces the result of a statement whose cursor is open.
 inline constexpr const char* InvalidCursorStateState = "24000";
 inline constexpr const char* InvalidCursorStateMessage = "Invalid cursor state";
@@ -299,6 +304,9 @@ template <class Unit>
 SQLRETURN VxOdbcShmBackEnd::Impl::SendLongTextAhead(std::int32_t statement, std::vector<Unit>& text) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const std::size_t size = text.size() * sizeof(Unit);
+    if (size > BridgeStatementTextMostBytes) {
+        throw RefusedCallException(TooLongState, TooLongMessage("The statement text", size, BridgeStatementTextMostBytes));
+    }
     const std::size_t pieceBytes = StatementTextPieceBytes(server.ChannelSize());
     if (size <= pieceBytes) {
         return SQL_SUCCESS;

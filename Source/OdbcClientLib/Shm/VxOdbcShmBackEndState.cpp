@@ -399,6 +399,9 @@ SQLRETURN VxOdbcShmBackEnd::Impl::FetchLockedRow(std::int32_t statement, ShmStat
 SQLRETURN VxOdbcShmBackEnd::Impl::GatherPieces(VxOdbcCallCode code, std::int32_t statement, std::uint64_t size,
                                               std::vector<std::uint8_t>& bytes) {
     bytes.clear();
+    // Sized ahead, as announced: a row of many pieces is held once, never
+    // copied into a larger one as it grows.
+    bytes.reserve(static_cast<std::size_t>(size));
     while (bytes.size() < size) {
         const SQLRETURN answered = server.Call(
             ToWire(code), [&](BufferView& request) { request.Write(statement); },

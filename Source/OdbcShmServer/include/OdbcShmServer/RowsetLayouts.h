@@ -1,9 +1,9 @@
 // RowsetLayouts: the C types whose column-wise rowsets each known driver lays out as ODBC says.
 #pragma once
 
-#include <sql.h>
+#include "OdbcShmServer/KnownDriver.h"
 
-#include <string_view>
+#include <sql.h>
 
 namespace Orlevant {
 
@@ -16,15 +16,12 @@ namespace Orlevant {
 class RowsetLayouts {
 public:
     RowsetLayouts() = default;
-    static RowsetLayouts OfDriver(std::string_view driverName);
+    explicit RowsetLayouts(KnownDriver driver) : driver_(driver) {}
 
     bool LaysOut(SQLSMALLINT cType) const;
 
 private:
-    enum class Driver { Unknown, Sqlite, PostgreSql };
-    explicit RowsetLayouts(Driver driver) : driver_(driver) {}
-
-    Driver driver_ = Driver::Unknown;
+    KnownDriver driver_ = KnownDriver::Unknown;
 };
 
 }  // namespace Orlevant

@@ -1,6 +1,7 @@
 // ServerHandles: the server's own small handle ids for the driver manager's handles, and bound buffers.
 #pragma once
 
+#include "OdbcShmServer/KeptFieldAnswers.h"
 #include "OdbcShmServer/RowInPieces.h"
 #include "OdbcShmServer/ServerRowArray.h"
 #include "OdbcShmServer/ValueExtent.h"
@@ -21,6 +22,7 @@
 #include <set>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Orlevant {
@@ -46,35 +48,63 @@ struct ServerBuffer {
     // The bytes the driver may write into.
     SQLLEN Room() const { return static_cast<SQLLEN>(bytes.size() - OverrunBytes); }
 
-    // Before the driver writes: a SQL_C_DEFAULT buffer is filled so that what
-    // the driver wrote can be seen in it (PrepareDefaultBuffer).
+    // Before the driver writes: a SQL_C_DEFAULT buffer is filled so that the
+    // zeros it clears past a value can be seen (PrepareDefaultBuffer).
     void PrepareForDriverWrites() {
-        if (cType == SQL_C_DEFAULT) {
+        if (cType == SQL_C_DEFAULT && !startsAsApplications) {
             PrepareDefaultBuffer(std::span(bytes.data(), static_cast<std::size_t>(Room())), length);
         }
     }
 
-    // After the driver wrote, with the return code of its fetch or execution and
-    // its records then, this being column or parameter number: the value's
-    // extent by the driver's answers and what it wrote (ValueExtent).
-    void NoteDriverWrites(SQLRETURN result, const RowDiagnostics& records, std::uint16_t number) {
+    // Before the driver writes: the buffer holds what the application's holds
+    // within its length, so that the bytes the driver leaves there are the
+    // application's as in process, and all of them go back.
+    void StartFrom(std::span<const std::uint8_t> applications) {
+        std::copy_n(applications.begin(), std::min<std::size_t>(applications.size(), static_cast<std::size_t>(length)),
+                    bytes.begin());
+        startsAsApplications = true;
+    }
+
+    // The SQL type the driver describes the column with for the result, or was
+    // given for the parameter; for SQL_C_DEFAULT the C type it writes then,
+    // unless it chose that as the column was bound (DefaultCTypes::ChosenAtBind).
+    void Describe(std::int16_t describedType, const DefaultCTypes& defaultTypes) {
+        sqlType = describedType;
+        if (cType == SQL_C_DEFAULT && !chosenAtBind) {
+            written = defaultTypes.For(describedType);
+        }
+    }
+
+    // After the driver wrote, with the return code of its fetch or execution:
+    // the value's extent by the C type it wrote and its answers (ValueExtent).
+    void NoteDriverWrites(SQLRETURN result) {
         if (!MeasuresDriverWrites()) {
             return;
         }
-        const DriverBufferShape shape{cType, sqlType, length, Room()};
-        const DriverValueAnswer answer{result, indicator, MayHoldCutValue(result, records, number)};
-        extent = ValueExtent(shape, answer, std::span<const std::uint8_t>(bytes.data(), static_cast<std::size_t>(Room())));
+        const DriverBufferShape shape{cType, sqlType, written, length, Room()};
+        extent = ValueExtent(shape, DriverValueAnswer{result, indicator},
+                             std::span<const std::uint8_t>(bytes.data(), static_cast<std::size_t>(Room())));
+        // Within the length, the bytes the driver left are the application's;
+        // past it, a driver that chooses the C type as it writes (psqlODBC, a
+        // text for a boolean output parameter) may have cut a value where a
+        // number would have been written whole, so what reaches past the length
+        // is a number's only where the driver warned of nothing.
+        if (std::exchange(startsAsApplications, false)) {
+            const SQLLEN within = std::min(length, Room());
+            extent = result == SQL_SUCCESS ? std::max(extent, within) : within;
+        }
     }
 
     // The most bytes of a value that go back to the client: the driver's length,
-    // but a wide text's whole units within the client's length, and for the
-    // measured types the value's extent.
+    // but a wide text's whole units within the client's length (all of a length
+    // of 1 the driver was given as it is), and for the measured types the
+    // value's extent.
     // travel holds the facts of the buffer's C type.
     SQLLEN TravelLength(const ValueTravel& travel) const {
         if (travel.measured) {
             return extent;
         }
-        return cType == SQL_C_WCHAR ? std::min<SQLLEN>(length, boundLength / 2 * 2) : length;
+        return cType == SQL_C_WCHAR && length != boundLength ? std::min<SQLLEN>(length, boundLength / 2 * 2) : length;
     }
 
     static constexpr std::size_t OverrunBytes = 8;
@@ -82,6 +112,13 @@ struct ServerBuffer {
     // the parameter's; 0 while not known.
     std::int16_t sqlType = 0;
     std::int16_t cType = 0;
+    // For SQL_C_DEFAULT: the C type the driver writes, once known (Describe),
+    // and whether the driver chose it as the column was bound.
+    std::optional<WrittenCType> written;
+    bool chosenAtBind = false;
+    // Until the driver's next writes are noted: the buffer started from the
+    // application's bytes (StartFrom).
+    bool startsAsApplications = false;
     // The length the client bound.
     SQLLEN boundLength = 0;
     std::vector<std::uint8_t> bytes;
@@ -154,6 +191,8 @@ struct ServerStatement {
     // answered, since any later call on the statement drops them.
     RowDiagnostics pendingRecords;
     RowDiagnostics rowsetRecords;
+    // What the fields of those records share from row to row.
+    KeptFieldAnswers keptFields;
     // Rows fetched many at a time; they too wait for the next batch when they do not fit.
     ServerRowArray rowArray;
     // A row that not even an empty batch holds, waiting for the client to ask
@@ -167,8 +206,11 @@ struct ServerStatement {
     bool resultDescribed = false;
     std::optional<SQLSMALLINT> resultColumns;
     // The measured columns whose SQL type is known for the result
-    // (ServerBuffer::sqlType).
+    // (ServerBuffer::Describe).
     std::set<std::uint16_t> resolvedColumns;
+    // The statement's driver, and what it makes of SQL_C_DEFAULT.
+    KnownDriver driver = KnownDriver::Unknown;
+    DefaultCTypes defaultTypes;
     // The pieces of a statement text too long for one request, in the order they
     // came, by the channel that sent them, until the execute or prepare of that
     // channel takes them: a client thread makes one call at a time on its own
@@ -195,6 +237,7 @@ struct ServerStatement {
         rowInPieces.Drop();
         pendingRecords.clear();
         rowsetRecords.clear();
+        keptFields.ForgetResult();
         rowArray.ForgetResult();
         resultDescribed = false;
         resultColumns.reset();
