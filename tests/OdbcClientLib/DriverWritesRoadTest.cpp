@@ -270,7 +270,16 @@ TEST_P(DriverWritesRoadTest, NumbersLikeTheServersFillPastTheirLengthArriveWhole
         } else {
             what << "an INTEGER output parameter as SQL_C_DEFAULT[" << (index == cases.size() ? 2 : 0) << "]";
         }
-        EXPECT_TRUE(SameAsInProcess(bridged[index], inProcess[index])) << what.str();
+        // In process, psqlODBC now and then writes outside the buffer of an output
+        // parameter bound with no length; the bridge never may, so only that
+        // departure from in process is taken.
+        HeldValues expected = inProcess[index];
+        if (index >= cases.size()) {
+            for (CallOutcome& call : expected) {
+                call.guardsKept = true;
+            }
+        }
+        EXPECT_TRUE(SameAsInProcess(bridged[index], expected)) << what.str();
     }
 }
 
