@@ -307,36 +307,77 @@ bool RowCarriesDiagnostics(std::int16_t result) {
     return result != SQL_SUCCESS && result != SQL_NO_DATA && result != SQL_INVALID_HANDLE;
 }
 
-void WriteRowDiagnostics(BufferView& view, const RowDiagnostics& records) {
+namespace {
+
+// Whether the records are those a row before carried: the same texts, and
+// the field answers shared, never compared.
+bool SameRecords(const RowDiagnostics& records, const RowDiagnostics* previous) {
+    return previous != nullptr &&
+           std::equal(records.begin(), records.end(), previous->begin(), previous->end(),
+                      [](const RowDiagnostic& one, const RowDiagnostic& other) {
+                          return one.state == other.state && one.nativeError == other.nativeError &&
+                                 one.fields == other.fields && one.message == other.message;
+                      });
+}
+
+}  // namespace
+
+void WriteRowDiagnostics(BufferView& view, const RowDiagnostics& records, const RowDiagnostics* previous) {
+    const bool same = SameRecords(records, previous);
+    view.Write(std::uint8_t{same});
+    if (same) {
+        return;
+    }
     view.Write(CheckedCastToUInt16(static_cast<std::uint64_t>(records.size())));
     for (const RowDiagnostic& record : records) {
         view.Write(record);
-        view.Write(CheckedCastToUInt16(static_cast<std::uint64_t>(record.fields.size())));
-        for (const DiagnosticFieldAnswer& answer : record.fields) {
-            view.Write(answer);
+        const std::size_t fields = record.fields ? record.fields->size() : 0;
+        view.Write(CheckedCastToUInt16(static_cast<std::uint64_t>(fields)));
+        for (std::size_t field = 0; field < fields; ++field) {
+            view.Write((*record.fields)[field]);
         }
     }
 }
 
-RowDiagnostics ReadRowDiagnostics(BufferView& view) {
+SharedRowDiagnostics ReadRowDiagnostics(BufferView& view, const SharedRowDiagnostics& previous) {
+    const auto same = view.Read<std::uint8_t>();
+    if (same > 1 || (same == 1 && previous == nullptr)) {
+        throw std::runtime_error("Malformed reply: a row's records are said to be " +
+                                 std::string(same == 1 ? "those of a row before, where there is none"
+                                                       : "of an unknown kind"));
+    }
+    if (same == 1) {
+        return previous;
+    }
     const auto count = view.Read<std::uint16_t>();
-    RowDiagnostics records;
+    auto records = std::make_shared<RowDiagnostics>();
+    records->reserve(count);
     for (std::uint16_t index = 0; index < count; ++index) {
-        records.push_back(view.Read<RowDiagnostic>());
+        RowDiagnostic& record = records->emplace_back(view.Read<RowDiagnostic>());
         const auto fields = view.Read<std::uint16_t>();
+        auto answers = std::make_shared<std::vector<DiagnosticFieldAnswer>>();
+        answers->reserve(fields);
         for (std::uint16_t field = 0; field < fields; ++field) {
-            records.back().fields.push_back(view.Read<DiagnosticFieldAnswer>());
+            answers->push_back(view.Read<DiagnosticFieldAnswer>());
         }
+        record.fields = std::move(answers);
     }
     return records;
 }
 
-std::uint64_t RowDiagnosticsSize(const RowDiagnostics& records) {
-    std::uint64_t size = sizeof(std::uint16_t);
+std::uint64_t RowDiagnosticsSize(const RowDiagnostics& records, const RowDiagnostics* previous) {
+    std::uint64_t size = sizeof(std::uint8_t);
+    if (SameRecords(records, previous)) {
+        return size;
+    }
+    size += sizeof(std::uint16_t);
     for (const RowDiagnostic& record : records) {
         size += sizeof record.state + sizeof record.nativeError + sizeof(std::uint32_t) +
                 record.message.size() * sizeof(std::uint16_t) + sizeof(std::uint16_t);
-        for (const DiagnosticFieldAnswer& answer : record.fields) {
+        if (!record.fields) {
+            continue;
+        }
+        for (const DiagnosticFieldAnswer& answer : *record.fields) {
             size += sizeof answer.record + sizeof answer.field + sizeof answer.wide + sizeof answer.result + sizeof answer.value.kind +
                     sizeof answer.value.integer + 2 * sizeof(std::uint32_t) + answer.value.narrowText.size() +
                     answer.value.wideText.size() * sizeof(std::uint16_t) + sizeof answer.length;

@@ -65,8 +65,17 @@ bool SameWithinConnection(SQLSMALLINT field) {
 bool SameForSqlState(SQLSMALLINT field) {
     return field == SQL_DIAG_CLASS_ORIGIN || field == SQL_DIAG_SUBCLASS_ORIGIN;
 }
+// The driver manager answers both from the record it also reads whole.
+bool SameForRecordRead(SQLSMALLINT field) {
+    return field == SQL_DIAG_SQLSTATE || field == SQL_DIAG_MESSAGE_TEXT;
+}
 bool SameWithinResult(SQLSMALLINT field) {
     return field == SQL_DIAG_DYNAMIC_FUNCTION || field == SQL_DIAG_DYNAMIC_FUNCTION_CODE;
+}
+// The fields a row's record answers for itself: asked for every row.
+bool RowOwn(SQLSMALLINT field) {
+    return !SameWithinConnection(field) && !SameForSqlState(field) && !SameForRecordRead(field) &&
+           !SameWithinResult(field);
 }
 
 }  // namespace
@@ -75,10 +84,13 @@ template <class Unit>
 DiagnosticFieldAnswer KeptFieldAnswers::Answer(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, SQLSMALLINT record,
                                                SQLSMALLINT field, const RowDiagnostic& read) {
     constexpr bool wide = sizeof(Unit) == sizeof(SQLWCHAR);
-    const bool shared = SameWithinConnection(field) || SameForSqlState(field) || SameWithinResult(field);
-    Key key{field, wide, {}};
-    if (SameForSqlState(field)) {
+    const bool shared = !RowOwn(field);
+    Key key{field, wide, {}, {}};
+    if (SameForSqlState(field) || SameForRecordRead(field)) {
         key.state = read.state;
+    }
+    if (SameForRecordRead(field)) {
+        key.message = read.message;
     }
     if (shared) {
         if (const auto found = answers_.find(key); found != answers_.end()) {
@@ -89,14 +101,38 @@ DiagnosticFieldAnswer KeptFieldAnswers::Answer(IVxOdbcBackEnd& backEnd, VxOdbcHa
     }
     std::size_t& width = widths_[{field, wide}];
     DiagnosticFieldAnswer answer = AnswerOf<Unit>(backEnd, statement, record, field, width);
-    if (shared && SQL_SUCCEEDED(answer.result)) {
+    // A result whose every row warns differently (a message naming its row) would
+    // keep them all: the SQLSTATE and message fields are kept for a few messages only.
+    const bool roomToKeep = !SameForRecordRead(field) || recordReadAnswers_ < MostRecordReadAnswers;
+    if (shared && roomToKeep && SQL_SUCCEEDED(answer.result)) {
         answers_.emplace(key, answer);
+        recordReadAnswers_ += SameForRecordRead(field) ? 1 : 0;
     }
     return answer;
 }
 
 void KeptFieldAnswers::ForgetResult() {
-    std::erase_if(answers_, [](const auto& kept) { return SameWithinResult(kept.first.field); });
+    std::erase_if(answers_, [](const auto& kept) {
+        return SameWithinResult(kept.first.field) || SameForRecordRead(kept.first.field);
+    });
+    recordReadAnswers_ = 0;
+    last_.clear();
+}
+
+FieldAnswers KeptFieldAnswers::SameAsLast(SQLSMALLINT record, const RowDiagnostic& read,
+                                          const std::vector<DiagnosticFieldAnswer>& own) const {
+    const auto found = last_.find(record);
+    if (found == last_.end() || found->second.state != read.state || found->second.message != read.message ||
+        found->second.own != own) {
+        return nullptr;
+    }
+    return found->second.answers;
+}
+
+FieldAnswers KeptFieldAnswers::KeepLast(SQLSMALLINT record, const RowDiagnostic& read,
+                                        std::vector<DiagnosticFieldAnswer> own, FieldAnswers answers) {
+    last_[record] = LastRecord{read.state, read.message, std::move(own), answers};
+    return answers;
 }
 
 template <class Unit>
@@ -141,12 +177,10 @@ template ValueAnswer<SQLSMALLINT> AskDiagnosticField<SQLCHAR>(IVxOdbcBackEnd&, S
 template ValueAnswer<SQLSMALLINT> AskDiagnosticField<SQLWCHAR>(IVxOdbcBackEnd&, SQLSMALLINT, VxOdbcHandle,
                                                                SQLSMALLINT, SQLSMALLINT, std::int64_t, const AskHints&);
 
-std::vector<DiagnosticFieldAnswer> FetchedRecordFields(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement,
-                                                       SQLSMALLINT record, const RowDiagnostic& read,
-                                                       KeptFieldAnswers& kept) {
-    std::vector<DiagnosticFieldAnswer> answers;
+FieldAnswers FetchedRecordFields(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, SQLSMALLINT record,
+                                 const RowDiagnostic& read, KeptFieldAnswers& kept) {
     // A number is the same in either form: the driver manager converts texts only.
-    const auto keepField = [&](SQLSMALLINT number, SQLSMALLINT field) {
+    const auto keepField = [&](std::vector<DiagnosticFieldAnswer>& answers, SQLSMALLINT number, SQLSMALLINT field) {
         answers.push_back(kept.Answer<SQLWCHAR>(backEnd, statement, number, field, read));
         if (IsTextDiagnosticField(field)) {
             answers.push_back(kept.Answer<SQLCHAR>(backEnd, statement, number, field, read));
@@ -155,15 +189,31 @@ std::vector<DiagnosticFieldAnswer> FetchedRecordFields(IVxOdbcBackEnd& backEnd, 
             answers.back().wide = 0;
         }
     };
-    for (const SQLSMALLINT field : RecordFields) {
-        keepField(record, field);
-    }
-    if (record == 1) {
-        for (const SQLSMALLINT field : HeaderFields) {
-            keepField(0, field);
+    const auto eachField = [&](bool rowOwn, std::vector<DiagnosticFieldAnswer>& answers) {
+        for (const SQLSMALLINT field : RecordFields) {
+            if (RowOwn(field) == rowOwn) {
+                keepField(answers, record, field);
+            }
         }
+        if (record == 1) {
+            for (const SQLSMALLINT field : HeaderFields) {
+                if (RowOwn(field) == rowOwn) {
+                    keepField(answers, 0, field);
+                }
+            }
+        }
+    };
+    // The answers a row may change are asked first: a record that gives the
+    // same as the last of its number, with the same SQLSTATE and message, gives
+    // the same answers whole, and shares them.
+    std::vector<DiagnosticFieldAnswer> own;
+    eachField(true, own);
+    if (FieldAnswers same = kept.SameAsLast(record, read, own)) {
+        return same;
     }
-    return answers;
+    auto answers = std::make_shared<std::vector<DiagnosticFieldAnswer>>(own);
+    eachField(false, *answers);
+    return kept.KeepLast(record, read, std::move(own), std::move(answers));
 }
 
 }  // namespace Orlevant

@@ -32,7 +32,8 @@ inline constexpr std::int64_t FetchedTextUnits = 256;
 // driver before anything else is: every field of the record (read as given)
 // in both forms, and for the first record every header field too, each text
 // whole; what kept holds of them is not asked again, and kept learns the rest.
-std::vector<DiagnosticFieldAnswer> FetchedRecordFields(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement,
+// A record that answers as the last one of its number shares its answers.
+FieldAnswers FetchedRecordFields(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement,
                                                        SQLSMALLINT record, const RowDiagnostic& read,
                                                        KeptFieldAnswers& kept);
 

@@ -144,7 +144,7 @@ std::vector<std::uint8_t> RowBytes(SQLRETURN result, const std::vector<BoundValu
     row.Write(static_cast<std::int16_t>(result));
     WriteBoundValues(row, values);
     if (records != nullptr) {
-        WriteRowDiagnostics(row, *records);
+        WriteRowDiagnostics(row, *records, nullptr);
     }
     return bytes;
 }
@@ -525,6 +525,10 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
     // One list of values serves every row of the batch.
     std::vector<BoundValue> values;
     RowDiagnostics records;
+    // The records of the batch's last row that carried them: a row whose records
+    // are the same does not carry them again.
+    RowDiagnostics previousRecords;
+    const RowDiagnostics* previous = nullptr;
     values.reserve(statement.columns.size());
     const std::vector<BatchColumn> columns = BatchColumns(statement.columns);
     const std::uint64_t largestRow = LargestRowSize(statement.columns);
@@ -574,7 +578,7 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
         const SQLRETURN result = NextRow(backEnd, handle, statement, columns,
                                          alone ? 0 : payload.Remaining() / largestRow, values, fromArray, records);
         const bool carried = RowCarriesDiagnostics(result);
-        const std::uint64_t recordsSize = carried ? RowDiagnosticsSize(records) : 0;
+        const std::uint64_t recordsSize = carried ? RowDiagnosticsSize(records, previous) : 0;
         // A row of the arrays may come from an earlier batch: the arrays bound it.
         const std::uint64_t rowBound = fromArray ? rowArray.RowSizeBound() : aloneRowBound;
         std::uint64_t rowSize = (rowBound <= payload.Remaining() ? rowBound : RowSizeBound(values)) + recordsSize;
@@ -603,7 +607,9 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
         payload.Write(static_cast<std::int16_t>(result));
         WriteBoundValues(payload, values);
         if (carried) {
-            WriteRowDiagnostics(payload, records);
+            WriteRowDiagnostics(payload, records, previous);
+            std::swap(previousRecords, records);
+            previous = &previousRecords;
         }
         progress.Publish(payload);
         if (fromArray) {

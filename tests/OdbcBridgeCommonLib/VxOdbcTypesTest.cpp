@@ -320,13 +320,17 @@ TEST(SetVariantOutParamTest, RefusesUnknownKindsButNotForANullDestination) {
 }  // namespace
 
 // A fetched row's records, with the answers of their fields, as the server
-// writes them read back whole, and a reply cut anywhere inside them fails the
-// read, never reads past its end.
+// writes them read back whole; records the same as the row before's travel as
+// a mark and are read back as that row's; and a reply cut anywhere inside them
+// fails the read, never reads past its end.
 TEST(RowDiagnosticsTest, ReadBackWholeAndRefusedWhenCut) {
     const unsigned seed = VxlTest::TestSeed();
     std::mt19937 random(seed);
     const auto below = [&](unsigned most) { return std::uniform_int_distribution<unsigned>(0, most - 1)(random); };
-    for (int round = 0; round < 200; ++round) {
+    // The records written before, and as the reader took them.
+    RowDiagnostics sentBefore;
+    SharedRowDiagnostics readBefore;
+    for (int round = 0; round < 300; ++round) {
         RowDiagnostics records(below(4));
         for (RowDiagnostic& record : records) {
             for (std::size_t unit = 0; unit + 1 < SqlStateUnits; ++unit) {
@@ -338,8 +342,8 @@ TEST(RowDiagnosticsTest, ReadBackWholeAndRefusedWhenCut) {
                 unit = static_cast<std::uint16_t>(below(65536));
             }
             // The answers of its fields: numbers as bytes and texts of either width.
-            record.fields.resize(below(20));
-            for (DiagnosticFieldAnswer& answer : record.fields) {
+            auto fields = std::make_shared<std::vector<DiagnosticFieldAnswer>>(below(20));
+            for (DiagnosticFieldAnswer& answer : *fields) {
                 answer.record = static_cast<std::int16_t>(below(3));
                 answer.field = static_cast<std::int16_t>(below(65536) - 32768);
                 answer.wide = static_cast<std::uint8_t>(below(2));
@@ -356,36 +360,69 @@ TEST(RowDiagnosticsTest, ReadBackWholeAndRefusedWhenCut) {
                 }
                 answer.length = static_cast<std::int16_t>(below(65536) - 32768);
             }
+            record.fields = below(8) != 0 ? FieldAnswers(fields) : nullptr;
         }
-        Bytes wire(RowDiagnosticsSize(records) + 16, 0xEE);
+        // Now and then the row before's records again, or the same but for one
+        // text, or the same texts with answers of their own (equal, not shared).
+        const unsigned again = readBefore != nullptr && !sentBefore.empty() ? below(6) : 5;
+        if (again < 3) {
+            records = sentBefore;
+        }
+        if (again == 1) {
+            records[below(static_cast<unsigned>(records.size()))].message.push_back(0x41);
+        }
+        if (again == 2) {
+            RowDiagnostic& record = records[below(static_cast<unsigned>(records.size()))];
+            record.fields = record.fields ? std::make_shared<const std::vector<DiagnosticFieldAnswer>>(*record.fields)
+                                          : std::make_shared<const std::vector<DiagnosticFieldAnswer>>();
+        }
+        const bool afterRow = readBefore != nullptr && below(4) != 0;
+        const RowDiagnostics* previous = afterRow ? &sentBefore : nullptr;
+        Bytes wire(RowDiagnosticsSize(records, previous) + 16, 0xEE);
         BufferView writer(wire.data(), wire.size());
-        WriteRowDiagnostics(writer, records);
+        WriteRowDiagnostics(writer, records, previous);
         ASSERT_EQ(writer.Remaining(), 16u) << "seed " << seed;
         wire.resize(wire.size() - 16);
+        EXPECT_EQ(wire.size() == 1, afterRow && (again == 0 || (records.empty() && sentBefore.empty())))
+            << "seed " << seed;
         BufferView whole(wire.data(), wire.size());
-        const RowDiagnostics read = ReadRowDiagnostics(whole);
+        const SharedRowDiagnostics read = ReadRowDiagnostics(whole, afterRow ? readBefore : nullptr);
         ASSERT_EQ(whole.Remaining(), 0u) << "seed " << seed;
-        ASSERT_EQ(read.size(), records.size()) << "seed " << seed;
+        ASSERT_EQ(read->size(), records.size()) << "seed " << seed;
         for (std::size_t index = 0; index < records.size(); ++index) {
-            EXPECT_EQ(read[index].state, records[index].state) << "seed " << seed;
-            EXPECT_EQ(read[index].nativeError, records[index].nativeError) << "seed " << seed;
-            EXPECT_EQ(read[index].message, records[index].message) << "seed " << seed;
-            ASSERT_EQ(read[index].fields.size(), records[index].fields.size()) << "seed " << seed;
-            for (std::size_t field = 0; field < records[index].fields.size(); ++field) {
-                const DiagnosticFieldAnswer& got = read[index].fields[field];
-                const DiagnosticFieldAnswer& sent = records[index].fields[field];
-                EXPECT_EQ(std::tie(got.record, got.field, got.wide, got.result, got.value.kind, got.value.integer,
-                                   got.value.narrowText, got.value.wideText, got.length),
-                          std::tie(sent.record, sent.field, sent.wide, sent.result, sent.value.kind,
-                                   sent.value.integer, sent.value.narrowText, sent.value.wideText, sent.length))
-                    << "seed " << seed;
-            }
+            const RowDiagnostic& got = (*read)[index];
+            EXPECT_EQ(got.state, records[index].state) << "seed " << seed;
+            EXPECT_EQ(got.nativeError, records[index].nativeError) << "seed " << seed;
+            EXPECT_EQ(got.message, records[index].message) << "seed " << seed;
+            const std::vector<DiagnosticFieldAnswer> none;
+            EXPECT_EQ(got.fields ? *got.fields : none, records[index].fields ? *records[index].fields : none)
+                << "seed " << seed;
         }
         const std::size_t cut = below(static_cast<unsigned>(wire.size()));
         BufferView shorter(wire.data(), cut);
-        EXPECT_EQ(MessageOf<std::logic_error>([&] { ReadRowDiagnostics(shorter); }).rfind("Precondition", 0), 0u)
+        EXPECT_EQ(MessageOf<std::logic_error>([&] { ReadRowDiagnostics(shorter, readBefore); }).rfind("Precondition", 0),
+                  0u)
             << "seed " << seed << ", cut at " << cut << " of " << wire.size();
+        sentBefore = records;
+        readBefore = read;
     }
+}
+
+// Records said to be the row before's where no row came before, or of a kind
+// the reader does not know, are refused, never taken for any records.
+TEST(RowDiagnosticsTest, AMarkWithoutARowBeforeIsRefused) {
+    for (const std::uint8_t mark : {std::uint8_t{1}, std::uint8_t{2}, std::uint8_t{0xFF}}) {
+        Bytes wire{mark, 0, 0};
+        BufferView view(wire.data(), wire.size());
+        EXPECT_NE(MessageOf<std::runtime_error>([&] { ReadRowDiagnostics(view, nullptr); }).find("Malformed reply"),
+                  std::string::npos)
+            << int{mark};
+    }
+    Bytes wire{2, 0, 0};
+    BufferView view(wire.data(), wire.size());
+    EXPECT_NE(MessageOf<std::runtime_error>([&] { ReadRowDiagnostics(view, std::make_shared<const RowDiagnostics>(1)); })
+                  .find("unknown kind"),
+              std::string::npos);
 }
 
 // Only a row that says something carries records: SQL_SUCCESS, the end of the

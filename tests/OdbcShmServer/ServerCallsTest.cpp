@@ -422,6 +422,7 @@ TEST(ServerCallsTest, KeepsTextPiecesForTheChannelThatSentThem) {
         Bytes payload = batch.payload;
         BufferView view(payload.data(), payload.size());
         std::int16_t result = SQL_SUCCESS;
+        SharedRowDiagnostics records;
         while (view.Remaining() > 0 && SQL_SUCCEEDED(result)) {
             const std::uint64_t rowStart = payload.size() - view.Remaining();
             result = view.Read<std::int16_t>();
@@ -461,12 +462,18 @@ TEST(ServerCallsTest, KeepsTextPiecesForTheChannelThatSentThem) {
                 view.Read<std::int32_t>();
                 view.ReadSpan(view.Read<std::uint32_t>());
             }
-            if (RowCarriesDiagnostics(result)) {
-                ReadRowDiagnostics(view);
-            }
-            const std::uint64_t rowEnd = payload.size() - view.Remaining();
+            const std::uint64_t valuesEnd = payload.size() - view.Remaining();
             rows.insert(rows.end(), payload.begin() + static_cast<std::ptrdiff_t>(rowStart),
-                        payload.begin() + static_cast<std::ptrdiff_t>(rowEnd));
+                        payload.begin() + static_cast<std::ptrdiff_t>(valuesEnd));
+            // Records the same as the row before's travel as a mark within a
+            // batch: they are told whole, as a row that begins a batch tells them.
+            if (RowCarriesDiagnostics(result)) {
+                records = ReadRowDiagnostics(view, records);
+                Bytes whole(RowDiagnosticsSize(*records, nullptr));
+                BufferView wholeView(whole.data(), whole.size());
+                WriteRowDiagnostics(wholeView, *records, nullptr);
+                rows.insert(rows.end(), whole.begin(), whole.end());
+            }
         }
         if (view.Remaining() != 0) {
             return ::testing::AssertionFailure() << "bytes after a batch's last row";

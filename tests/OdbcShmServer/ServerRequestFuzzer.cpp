@@ -107,14 +107,21 @@ void ReadAsValues(const std::uint8_t* data, std::size_t size) {
         ReadBoundValues(values, targets);
     } catch (const std::exception&) {
     }
-    // A fetched row's records, as the client reads them from a batch: what is read
-    // is written back as the very bytes it came from.
+    // Two fetched rows' records, as the client reads them from a batch, the
+    // second after the first: what is read is written back as the very bytes
+    // it came from.
     try {
         BufferView records(bytes.data(), bytes.size());
-        const RowDiagnostics read = ReadRowDiagnostics(records);
-        std::vector<std::uint8_t> again(RowDiagnosticsSize(read));
+        const SharedRowDiagnostics first = ReadRowDiagnostics(records, nullptr);
+        const std::size_t firstSize = bytes.size() - records.Remaining();
+        const SharedRowDiagnostics second = ReadRowDiagnostics(records, first);
+        std::vector<std::uint8_t> again(RowDiagnosticsSize(*first, nullptr) + RowDiagnosticsSize(*second, first.get()));
         BufferView written(again.data(), again.size());
-        WriteRowDiagnostics(written, read);
+        WriteRowDiagnostics(written, *first, nullptr);
+        if (written.Remaining() != again.size() - firstSize) {
+            std::abort();
+        }
+        WriteRowDiagnostics(written, *second, first.get());
         if (again.size() > bytes.size() || !std::equal(again.begin(), again.end(), bytes.begin())) {
             std::abort();
         }

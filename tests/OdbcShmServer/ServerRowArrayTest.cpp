@@ -51,8 +51,9 @@ std::int16_t ReturnCode(const SessionReply& reply) {
 
 // A row as the client reads it: return code, then each item as column:NULL,
 // column:<integer> (column 1 when integerFirst) or column:<text>/<indicator>;
-// records receives the row's own records, when it carries them.
-std::string ReadRow(BufferView& batch, bool integerFirst, std::int16_t& result, RowDiagnostics* records = nullptr) {
+// records holds the records of the batch's last row that carried them, and
+// receives the row's own, when it carries them.
+std::string ReadRow(BufferView& batch, bool integerFirst, std::int16_t& result, SharedRowDiagnostics& records) {
     result = batch.Read<std::int16_t>();
     std::string row = std::to_string(result);
     const auto items = batch.Read<std::uint32_t>();
@@ -75,10 +76,7 @@ std::string ReadRow(BufferView& batch, bool integerFirst, std::int16_t& result, 
     }
     // The row's own records, which the client shows for the row.
     if (RowCarriesDiagnostics(result)) {
-        RowDiagnostics read = ReadRowDiagnostics(batch);
-        if (records != nullptr) {
-            *records = std::move(read);
-        }
+        records = ReadRowDiagnostics(batch, records);
     }
     return row;
 }
@@ -95,12 +93,12 @@ std::vector<std::string> FetchAll(ServerSession& session, bool integerFirst) {
         }
         BufferView batch(const_cast<std::uint8_t*>(reply.payload.data()), reply.payload.size());
         std::int16_t result = SQL_SUCCESS;
+        SharedRowDiagnostics records;
         while (batch.Remaining() > 0) {
-            RowDiagnostics records;
-            rows.push_back(ReadRow(batch, integerFirst, result, &records));
+            rows.push_back(ReadRow(batch, integerFirst, result, records));
             if (result == SQL_SUCCESS_WITH_INFO) {
                 std::string diagnostics = "[";
-                for (const RowDiagnostic& record : records) {
+                for (const RowDiagnostic& record : *records) {
                     diagnostics += (diagnostics.size() > 1 ? " " : "") +
                                    std::string(record.state.begin(), record.state.begin() + 5);
                 }
@@ -270,8 +268,9 @@ protected:
         BufferView rows(batch.payload.data(), batch.payload.size());
         std::vector<std::string> handedOut;
         std::int16_t result = SQL_SUCCESS;
+        SharedRowDiagnostics records;
         while (rows.Remaining() > 0 && handedOut.size() < wholeBatch) {
-            handedOut.push_back(ReadRow(rows, true, result));
+            handedOut.push_back(ReadRow(rows, true, result, records));
         }
         // Every row is the result's next one, up to its end; a cancelled batch may end early.
         std::vector<std::string> fetched = handedOut;
@@ -382,8 +381,9 @@ TEST_P(ServerRowArrayTest, BindingsChangedBetweenBatchesReachEveryLaterRow) {
         ASSERT_EQ(first.type, 0) << change.name;
         BufferView batch(const_cast<std::uint8_t*>(first.payload.data()), first.payload.size());
         int firstBatchRows = 0;
+        SharedRowDiagnostics records;
         for (std::int16_t result = SQL_SUCCESS; batch.Remaining() > 0; ++firstBatchRows) {
-            ReadRow(batch, true, result);
+            ReadRow(batch, true, result, records);
         }
         ASSERT_LT(firstBatchRows, ArrayRows - 1) << change.name;
         if (change.unbindAll) {
@@ -440,11 +440,11 @@ TEST_P(ServerRowArrayTest, RowsAfterAWarnedRowOfARowsetGoInItsBatch) {
     BufferView batch(const_cast<std::uint8_t*>(first.payload.data()), first.payload.size());
     std::vector<std::string> rows;
     RowDiagnostics warnedRecords;
+    SharedRowDiagnostics records;
     for (std::int16_t result = SQL_SUCCESS; batch.Remaining() > 0;) {
-        RowDiagnostics records;
-        rows.push_back(ReadRow(batch, true, result, &records));
+        rows.push_back(ReadRow(batch, true, result, records));
         if (result == SQL_SUCCESS_WITH_INFO) {
-            warnedRecords = records;
+            warnedRecords = *records;
         }
     }
     // The result's first row comes alone, the rowset after it, and more rows after that.

@@ -184,12 +184,14 @@ bool CopyOutputParameterValues(BufferView& reply, const ShmStatementState& state
     return ReadBoundValues(reply, targets);
 }
 
-SQLRETURN TakeFetchedRow(std::int16_t result, BufferView& rows, const ShmStatementState& state, bool& nullsTold,
-                         RowDiagnostics& records) {
-    records.clear();
+namespace {
+
+SQLRETURN TakeRow(std::int16_t result, BufferView& rows, const ShmStatementState& state, bool& nullsTold,
+                  SharedRowDiagnostics& records, const SharedRowDiagnostics& previous) {
+    records.reset();
     const auto withRecords = [&](SQLRETURN taken) {
         if (RowCarriesDiagnostics(result)) {
-            records = ReadRowDiagnostics(rows);
+            records = ReadRowDiagnostics(rows, previous);
         }
         return taken;
     };
@@ -213,12 +215,20 @@ SQLRETURN TakeFetchedRow(std::int16_t result, BufferView& rows, const ShmStateme
     return withRecords(result);
 }
 
+}  // namespace
+
+SQLRETURN TakeFetchedRow(std::int16_t result, BufferView& rows, const ShmStatementState& state, bool& nullsTold,
+                         SharedRowDiagnostics& records) {
+    return TakeRow(result, rows, state, nullsTold, records, state.batchRecords);
+}
+
 SQLRETURN TakeWholeRow(std::vector<std::uint8_t>& bytes, const ShmStatementState& state, bool& nullsTold,
-                       RowDiagnostics& records) {
+                       SharedRowDiagnostics& records) {
     BufferView row(bytes.data(), bytes.size());
     const auto result = row.Read<std::int16_t>();
     ExpectPrecondition(result != RowInPiecesMark);
-    const SQLRETURN taken = TakeFetchedRow(result, row, state, nullsTold, records);
+    // A row in pieces is the only one of its batch.
+    const SQLRETURN taken = TakeRow(result, row, state, nullsTold, records, nullptr);
     ExpectPrecondition(row.Remaining() == 0);
     return taken;
 }

@@ -43,6 +43,9 @@ struct ShmStatementState {
     std::shared_ptr<ShmReplyStream> batch;
     // The column bindings the server converted the batch's values for.
     std::vector<ShmColumnBinding> batchColumns;
+    // The records of the batch's last row that carried them, which a later row
+    // of the batch may share (ReadRowDiagnostics).
+    SharedRowDiagnostics batchRecords;
     // Counts the results begun on the statement, so that a cancel or close that
     // another thread's new result overtook leaves that result's rows alone. Read
     // without the statement's lock, which a fetch holds while it waits.
@@ -55,7 +58,7 @@ struct ShmStatementState {
     // an exchange with the server, so that a call of another thread (a cancel)
     // is not held up by a fetch that waits.
     std::mutex diagnosticsMutex;
-    std::optional<RowDiagnostics> fetchRecords;
+    SharedRowDiagnostics fetchRecords;
     // How many of them SQLError has handed out, which it hands out once each.
     std::size_t fetchRecordsTaken = 0;
 
@@ -117,12 +120,13 @@ bool CopyOutputParameterValues(BufferView& reply, const ShmStatementState& state
 // precondition (std::logic_error) or ReadBoundValues' checks. nullsTold turns
 // false when a NULL of the row found its column bound without indicator.
 // records receives the row's diagnostic records when it carries them
-// (RowCarriesDiagnostics), else none.
+// (RowCarriesDiagnostics), else none; the batch's records before it are
+// state.batchRecords.
 SQLRETURN TakeFetchedRow(std::int16_t result, BufferView& rows, const ShmStatementState& state, bool& nullsTold,
-                         RowDiagnostics& records);
+                         SharedRowDiagnostics& records);
 // The same for a row that came in pieces (RowInPiecesMark): its bytes hold the
 // return code and exactly the one row, else a precondition fails.
 SQLRETURN TakeWholeRow(std::vector<std::uint8_t>& bytes, const ShmStatementState& state, bool& nullsTold,
-                       RowDiagnostics& records);
+                       SharedRowDiagnostics& records);
 
 }  // namespace Orlevant

@@ -129,10 +129,13 @@ const DiagnosticFieldAnswer* KeptFieldAnswer(const RowDiagnostics& records, SQLS
         return nullptr;
     }
     const RowDiagnostic& holder = records[record == 0 ? 0 : static_cast<std::size_t>(record) - 1];
-    const auto found = std::find_if(holder.fields.begin(), holder.fields.end(), [&](const DiagnosticFieldAnswer& kept) {
+    if (holder.fields == nullptr) {
+        return nullptr;
+    }
+    const auto found = std::find_if(holder.fields->begin(), holder.fields->end(), [&](const DiagnosticFieldAnswer& kept) {
         return kept.record == record && kept.field == diagnosticId && (kept.wide != 0) == wide;
     });
-    return found == holder.fields.end() ? nullptr : &*found;
+    return found == holder.fields->end() ? nullptr : &*found;
 }
 
 // A kept answer written for the caller's buffer as the server writes the
@@ -180,7 +183,7 @@ SQLRETURN DiagnosticFieldValue(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code
         return SQL_NO_DATA;
     }
     if (handleType == SQL_HANDLE_STMT) {
-        if (const std::optional<RowDiagnostics> records = impl.FetchRecords(impl.ServerHandle(handle))) {
+        if (const SharedRowDiagnostics records = impl.FetchRecords(impl.ServerHandle(handle))) {
             if (record == 0 && diagnosticId == SQL_DIAG_NUMBER) {
                 SetVariantOutParam(value, bufferLength,
                                    OdbcValue{ToWire(OdbcValueKind::Int32), static_cast<std::int64_t>(records->size()),

@@ -125,7 +125,7 @@ std::optional<SQLRETURN> FetchedRowRecord(VxOdbcShmBackEnd::Impl& impl, SQLSMALL
     if (impl.FromEndedServer(handle)) {
         return SQL_NO_DATA;
     }
-    const std::optional<RowDiagnostics> records = impl.FetchRecords(impl.ServerHandle(handle));
+    const SharedRowDiagnostics records = impl.FetchRecords(impl.ServerHandle(handle));
     if (!records) {
         return std::nullopt;
     }

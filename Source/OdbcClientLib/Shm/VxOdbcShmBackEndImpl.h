@@ -200,7 +200,7 @@ struct VxOdbcShmBackEnd::Impl {
     // statement without state too, leaves the driver's. ForgetFetchRecords
     // never throws.
     void ForgetFetchRecords(std::int32_t statement) noexcept;
-    std::optional<RowDiagnostics> FetchRecords(std::int32_t statement);
+    SharedRowDiagnostics FetchRecords(std::int32_t statement);
     // For SQLError, which hands out each record once: the next record, or
     // none left; empty when the driver's records stand.
     std::optional<std::optional<RowDiagnostic>> TakeFetchRecord(std::int32_t statement);

@@ -187,7 +187,7 @@ auto WithFetchRecords(VxOdbcShmBackEnd::Impl& impl, std::int32_t statement, Read
     std::lock_guard mapLock(impl.statementMutex);
     const auto found = impl.statements.find(statement);
     if (found == impl.statements.end()) {
-        return std::nullopt;
+        return {};
     }
     std::lock_guard guard(found->second->diagnosticsMutex);
     return read(*found->second);
@@ -196,13 +196,13 @@ auto WithFetchRecords(VxOdbcShmBackEnd::Impl& impl, std::int32_t statement, Read
 }  // namespace
 
 void VxOdbcShmBackEnd::Impl::ForgetFetchRecords(std::int32_t statement) noexcept {
-    WithFetchRecords(*this, statement, [](ShmStatementState& state) -> std::optional<bool> {
+    WithFetchRecords(*this, statement, [](ShmStatementState& state) -> SharedRowDiagnostics {
         state.fetchRecords.reset();
-        return true;
+        return nullptr;
     });
 }
 
-std::optional<RowDiagnostics> VxOdbcShmBackEnd::Impl::FetchRecords(std::int32_t statement) {
+SharedRowDiagnostics VxOdbcShmBackEnd::Impl::FetchRecords(std::int32_t statement) {
     return WithFetchRecords(*this, statement, [](ShmStatementState& state) { return state.fetchRecords; });
 }
 
@@ -322,13 +322,14 @@ SQLRETURN VxOdbcShmBackEnd::Impl::FetchLockedRow(std::int32_t statement, ShmStat
         const bool fresh = state.batch == nullptr;
         if (fresh) {
             state.batchColumns = state.columns;
+            state.batchRecords.reset();
             state.batch = server.CallStreamed(ToWire(VxOdbcCallCode::FetchBatch),
                                               [&](BufferView& request) { request.Write(statement); });
         }
         std::optional<SQLRETURN> row;
         bool offered = false;
         bool nullsTold = true;
-        RowDiagnostics records;
+        SharedRowDiagnostics records;
         std::optional<std::uint64_t> rowInPieces;
         try {
             row = state.batch->Read([&](BufferView& rows) -> std::optional<SQLRETURN> {
@@ -342,7 +343,11 @@ SQLRETURN VxOdbcShmBackEnd::Impl::FetchLockedRow(std::int32_t statement, ShmStat
                     rowInPieces = rows.Read<std::uint64_t>();
                     return result;
                 }
-                return TakeFetchedRow(result, rows, state, nullsTold, records);
+                const SQLRETURN taken = TakeFetchedRow(result, rows, state, nullsTold, records);
+                if (records != nullptr) {
+                    state.batchRecords = records;
+                }
+                return taken;
             });
             // A row that ends the fetch (no data, an error) must end its batch too.
             if (row && !SQL_SUCCEEDED(*row)) {
@@ -377,13 +382,15 @@ SQLRETURN VxOdbcShmBackEnd::Impl::FetchLockedRow(std::int32_t statement, ShmStat
             }
             row = TakeWholeRow(whole, state, nullsTold, records);
         }
-        if (*row == SQL_SUCCESS_WITH_INFO && CutOnlyForUnboundColumns(state, records)) {
+        if (*row == SQL_SUCCESS_WITH_INFO && records != nullptr && CutOnlyForUnboundColumns(state, *records)) {
             row = SQL_SUCCESS;
-            records.clear();
+            records.reset();
         }
+        // A row without records stands for the driver's none.
+        static const SharedRowDiagnostics none = std::make_shared<const RowDiagnostics>();
         {
             std::lock_guard guard(state.diagnosticsMutex);
-            state.fetchRecords = std::move(records);
+            state.fetchRecords = records != nullptr ? std::move(records) : none;
             state.fetchRecordsTaken = 0;
         }
         // The server binds the column with an indicator of its own, so the driver

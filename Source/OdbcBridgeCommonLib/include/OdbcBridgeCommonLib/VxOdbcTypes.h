@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <tuple>
@@ -34,6 +35,8 @@ struct OdbcValue {
     std::int64_t integer = 0;
     std::vector<std::uint8_t> narrowText;
     std::vector<std::uint16_t> wideText;
+
+    bool operator==(const OdbcValue&) const = default;
 
     template <class Self>
     static auto WireFields(Self& self) {
@@ -85,11 +88,16 @@ struct DiagnosticFieldAnswer {
     OdbcValue value;
     std::int16_t length = 0;
 
+    bool operator==(const DiagnosticFieldAnswer&) const = default;
+
     template <class Self>
     static auto WireFields(Self& self) {
         return std::tie(self.record, self.field, self.wide, self.result, self.value, self.length);
     }
 };
+// The answers of a record's fields, shared by the records of the rows that
+// answer alike (most rows of a result that warns in every row).
+using FieldAnswers = std::shared_ptr<const std::vector<DiagnosticFieldAnswer>>;
 
 // A diagnostic record of the driver's fetch that brought a row, read before
 // the driver is asked anything more: a row handed out from rows fetched ahead
@@ -101,7 +109,7 @@ struct RowDiagnostic {
     std::array<std::uint16_t, SqlStateUnits> state{};
     std::int32_t nativeError = 0;
     std::vector<std::uint16_t> message;
-    std::vector<DiagnosticFieldAnswer> fields;
+    FieldAnswers fields;
 
     template <class Self>
     static auto WireFields(Self& self) {
@@ -109,17 +117,26 @@ struct RowDiagnostic {
     }
 };
 using RowDiagnostics = std::vector<RowDiagnostic>;
+// A row's records as the client keeps them: the rows of a batch that answer
+// alike share one.
+using SharedRowDiagnostics = std::shared_ptr<const RowDiagnostics>;
 
 // Whether a fetched row carries its records in a fetch batch: every row but
 // one of SQL_SUCCESS or SQL_NO_DATA, which have none to carry, and the answer
 // for a statement the server does not know, which has no records to hold them.
 bool RowCarriesDiagnostics(std::int16_t result);
-// The records of a row as they travel: a u16 count, then each record. Writing
-// more than 65535 records or a message longer than the wire carries throws the
-// out-of-range std::runtime_error; a read short of bytes fails the read precondition.
-void WriteRowDiagnostics(BufferView& view, const RowDiagnostics& records);
-RowDiagnostics ReadRowDiagnostics(BufferView& view);
-std::uint64_t RowDiagnosticsSize(const RowDiagnostics& records);
+// The records of a row as they travel: a u8 that is 1 where they are those of
+// the row before that carried records in the same batch (previous), which
+// then do not travel again, else 0 and a u16 count and each record. Records
+// are the same only where each has the same SQLSTATE, native error and
+// message and shares its field answers. Writing more than 65535 records or a
+// message longer than the wire carries throws the out-of-range
+// std::runtime_error; a read short of bytes fails the read precondition, and
+// a read of records said to be the same where there is no row before, or of
+// another u8, throws std::runtime_error.
+void WriteRowDiagnostics(BufferView& view, const RowDiagnostics& records, const RowDiagnostics* previous);
+SharedRowDiagnostics ReadRowDiagnostics(BufferView& view, const SharedRowDiagnostics& previous);
+std::uint64_t RowDiagnosticsSize(const RowDiagnostics& records, const RowDiagnostics* previous);
 
 // A column or parameter binding as the server learns it. On the wire: number,
 // buffer length, C type.
