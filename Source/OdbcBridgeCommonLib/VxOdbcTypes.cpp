@@ -309,15 +309,53 @@ bool RowCarriesDiagnostics(std::int16_t result) {
 
 namespace {
 
-// Whether the records are those a row before carried: the same texts, and
-// the field answers shared, never compared.
+// Whether the records are those a row before carried: the same texts and own
+// answers, and the other answers shared, never compared.
 bool SameRecords(const RowDiagnostics& records, const RowDiagnostics* previous) {
     return previous != nullptr &&
            std::equal(records.begin(), records.end(), previous->begin(), previous->end(),
                       [](const RowDiagnostic& one, const RowDiagnostic& other) {
                           return one.state == other.state && one.nativeError == other.nativeError &&
-                                 one.fields == other.fields && one.message == other.message;
+                                 one.fields == other.fields && one.message == other.message && one.own == other.own;
                       });
+}
+
+// Whether a record's shared answers are those of the record at its place in
+// the records before.
+bool SharesAnswers(const RowDiagnostics& records, std::size_t index, const RowDiagnostics* previous) {
+    return previous != nullptr && index < previous->size() && records[index].fields != nullptr &&
+           records[index].fields == (*previous)[index].fields;
+}
+
+std::uint64_t AnswerSize(const DiagnosticFieldAnswer& answer) {
+    return sizeof answer.record + sizeof answer.field + sizeof answer.wide + sizeof answer.result +
+           sizeof answer.value.kind + sizeof answer.value.integer + 2 * sizeof(std::uint32_t) +
+           answer.value.narrowText.size() + answer.value.wideText.size() * sizeof(std::uint16_t) +
+           sizeof answer.length;
+}
+
+void WriteAnswers(BufferView& view, const std::vector<DiagnosticFieldAnswer>& answers) {
+    view.Write(CheckedCastToUInt16(static_cast<std::uint64_t>(answers.size())));
+    for (const DiagnosticFieldAnswer& answer : answers) {
+        view.Write(answer);
+    }
+}
+
+std::vector<DiagnosticFieldAnswer> ReadAnswers(BufferView& view) {
+    const auto count = view.Read<std::uint16_t>();
+    std::vector<DiagnosticFieldAnswer> answers;
+    answers.reserve(count);
+    for (std::uint16_t answer = 0; answer < count; ++answer) {
+        answers.push_back(view.Read<DiagnosticFieldAnswer>());
+    }
+    return answers;
+}
+
+void ExpectWellMarked(std::uint8_t same, bool before, const char* what) {
+    if (same > 1 || (same == 1 && !before)) {
+        throw std::runtime_error(std::string("Malformed reply: ") + what + " said to be " +
+                                 (same == 1 ? "those before, where there are none" : "of an unknown kind"));
+    }
 }
 
 }  // namespace
@@ -329,23 +367,21 @@ void WriteRowDiagnostics(BufferView& view, const RowDiagnostics& records, const 
         return;
     }
     view.Write(CheckedCastToUInt16(static_cast<std::uint64_t>(records.size())));
-    for (const RowDiagnostic& record : records) {
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        const RowDiagnostic& record = records[index];
         view.Write(record);
-        const std::size_t fields = record.fields ? record.fields->size() : 0;
-        view.Write(CheckedCastToUInt16(static_cast<std::uint64_t>(fields)));
-        for (std::size_t field = 0; field < fields; ++field) {
-            view.Write((*record.fields)[field]);
+        WriteAnswers(view, record.own);
+        const bool shares = SharesAnswers(records, index, previous);
+        view.Write(std::uint8_t{shares});
+        if (!shares) {
+            WriteAnswers(view, record.fields ? *record.fields : std::vector<DiagnosticFieldAnswer>{});
         }
     }
 }
 
 SharedRowDiagnostics ReadRowDiagnostics(BufferView& view, const SharedRowDiagnostics& previous) {
     const auto same = view.Read<std::uint8_t>();
-    if (same > 1 || (same == 1 && previous == nullptr)) {
-        throw std::runtime_error("Malformed reply: a row's records are said to be " +
-                                 std::string(same == 1 ? "those of a row before, where there is none"
-                                                       : "of an unknown kind"));
-    }
+    ExpectWellMarked(same, previous != nullptr, "a row's records are");
     if (same == 1) {
         return previous;
     }
@@ -354,13 +390,11 @@ SharedRowDiagnostics ReadRowDiagnostics(BufferView& view, const SharedRowDiagnos
     records->reserve(count);
     for (std::uint16_t index = 0; index < count; ++index) {
         RowDiagnostic& record = records->emplace_back(view.Read<RowDiagnostic>());
-        const auto fields = view.Read<std::uint16_t>();
-        auto answers = std::make_shared<std::vector<DiagnosticFieldAnswer>>();
-        answers->reserve(fields);
-        for (std::uint16_t field = 0; field < fields; ++field) {
-            answers->push_back(view.Read<DiagnosticFieldAnswer>());
-        }
-        record.fields = std::move(answers);
+        record.own = ReadAnswers(view);
+        const auto shares = view.Read<std::uint8_t>();
+        ExpectWellMarked(shares, previous != nullptr && index < previous->size(), "a record's answers are");
+        record.fields = shares == 1 ? (*previous)[index].fields
+                                    : std::make_shared<const std::vector<DiagnosticFieldAnswer>>(ReadAnswers(view));
     }
     return records;
 }
@@ -371,16 +405,21 @@ std::uint64_t RowDiagnosticsSize(const RowDiagnostics& records, const RowDiagnos
         return size;
     }
     size += sizeof(std::uint16_t);
-    for (const RowDiagnostic& record : records) {
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        const RowDiagnostic& record = records[index];
         size += sizeof record.state + sizeof record.nativeError + sizeof(std::uint32_t) +
-                record.message.size() * sizeof(std::uint16_t) + sizeof(std::uint16_t);
-        if (!record.fields) {
+                record.message.size() * sizeof(std::uint16_t) + sizeof(std::uint16_t) + sizeof(std::uint8_t);
+        for (const DiagnosticFieldAnswer& answer : record.own) {
+            size += AnswerSize(answer);
+        }
+        if (SharesAnswers(records, index, previous)) {
             continue;
         }
-        for (const DiagnosticFieldAnswer& answer : *record.fields) {
-            size += sizeof answer.record + sizeof answer.field + sizeof answer.wide + sizeof answer.result + sizeof answer.value.kind +
-                    sizeof answer.value.integer + 2 * sizeof(std::uint32_t) + answer.value.narrowText.size() +
-                    answer.value.wideText.size() * sizeof(std::uint16_t) + sizeof answer.length;
+        size += sizeof(std::uint16_t);
+        if (record.fields != nullptr) {
+            for (const DiagnosticFieldAnswer& answer : *record.fields) {
+                size += AnswerSize(answer);
+            }
         }
     }
     return size;

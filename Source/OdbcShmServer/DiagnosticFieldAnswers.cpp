@@ -119,19 +119,16 @@ void KeptFieldAnswers::ForgetResult() {
     last_.clear();
 }
 
-FieldAnswers KeptFieldAnswers::SameAsLast(SQLSMALLINT record, const RowDiagnostic& read,
-                                          const std::vector<DiagnosticFieldAnswer>& own) const {
+FieldAnswers KeptFieldAnswers::SameAsLast(SQLSMALLINT record, const RowDiagnostic& read) const {
     const auto found = last_.find(record);
-    if (found == last_.end() || found->second.state != read.state || found->second.message != read.message ||
-        found->second.own != own) {
+    if (found == last_.end() || found->second.state != read.state || found->second.message != read.message) {
         return nullptr;
     }
     return found->second.answers;
 }
 
-FieldAnswers KeptFieldAnswers::KeepLast(SQLSMALLINT record, const RowDiagnostic& read,
-                                        std::vector<DiagnosticFieldAnswer> own, FieldAnswers answers) {
-    last_[record] = LastRecord{read.state, read.message, std::move(own), answers};
+FieldAnswers KeptFieldAnswers::KeepLast(SQLSMALLINT record, const RowDiagnostic& read, FieldAnswers answers) {
+    last_[record] = LastRecord{read.state, read.message, answers};
     return answers;
 }
 
@@ -177,8 +174,8 @@ template ValueAnswer<SQLSMALLINT> AskDiagnosticField<SQLCHAR>(IVxOdbcBackEnd&, S
 template ValueAnswer<SQLSMALLINT> AskDiagnosticField<SQLWCHAR>(IVxOdbcBackEnd&, SQLSMALLINT, VxOdbcHandle,
                                                                SQLSMALLINT, SQLSMALLINT, std::int64_t, const AskHints&);
 
-FieldAnswers FetchedRecordFields(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, SQLSMALLINT record,
-                                 const RowDiagnostic& read, KeptFieldAnswers& kept) {
+void FetchedRecordFields(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, SQLSMALLINT record, RowDiagnostic& read,
+                         KeptFieldAnswers& kept) {
     // A number is the same in either form: the driver manager converts texts only.
     const auto keepField = [&](std::vector<DiagnosticFieldAnswer>& answers, SQLSMALLINT number, SQLSMALLINT field) {
         answers.push_back(kept.Answer<SQLWCHAR>(backEnd, statement, number, field, read));
@@ -203,17 +200,16 @@ FieldAnswers FetchedRecordFields(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement
             }
         }
     };
-    // The answers a row may change are asked first: a record that gives the
-    // same as the last of its number, with the same SQLSTATE and message, gives
-    // the same answers whole, and shares them.
-    std::vector<DiagnosticFieldAnswer> own;
-    eachField(true, own);
-    if (FieldAnswers same = kept.SameAsLast(record, read, own)) {
-        return same;
+    // A record with the SQLSTATE and message of the last of its number shares
+    // that one's other answers.
+    read.own.clear();
+    eachField(true, read.own);
+    read.fields = kept.SameAsLast(record, read);
+    if (read.fields == nullptr) {
+        auto answers = std::make_shared<std::vector<DiagnosticFieldAnswer>>();
+        eachField(false, *answers);
+        read.fields = kept.KeepLast(record, read, std::move(answers));
     }
-    auto answers = std::make_shared<std::vector<DiagnosticFieldAnswer>>(own);
-    eachField(false, *answers);
-    return kept.KeepLast(record, read, std::move(own), std::move(answers));
 }
 
 }  // namespace Orlevant

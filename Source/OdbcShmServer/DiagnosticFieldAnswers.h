@@ -31,10 +31,11 @@ inline constexpr std::int64_t FetchedTextUnits = 256;
 // What a fetched row's record answers to SQLGetDiagField, asked of the
 // driver before anything else is: every field of the record (read as given)
 // in both forms, and for the first record every header field too, each text
-// whole; what kept holds of them is not asked again, and kept learns the rest.
-// A record that answers as the last one of its number shares its answers.
-FieldAnswers FetchedRecordFields(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement,
-                                                       SQLSMALLINT record, const RowDiagnostic& read,
-                                                       KeptFieldAnswers& kept);
+// whole, set as the record's own answers and those it shares (RowDiagnostic);
+// what kept holds of them is not asked again, and kept learns the rest. A
+// record with the SQLSTATE and message of the last of its number shares that
+// one's shared answers.
+void FetchedRecordFields(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, SQLSMALLINT record, RowDiagnostic& read,
+                         KeptFieldAnswers& kept);
 
 }  // namespace Orlevant

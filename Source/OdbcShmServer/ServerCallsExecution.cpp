@@ -347,7 +347,7 @@ RowDiagnostics DriverRecords(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, KeptF
         record.nativeError = nativeError;
         const auto end = std::find(message.begin(), message.end(), SQLWCHAR{0});
         record.message.assign(message.begin(), end);
-        record.fields = FetchedRecordFields(backEnd, handle, number, record, kept);
+        FetchedRecordFields(backEnd, handle, number, record, kept);
         records.push_back(std::move(record));
     }
     return records;

@@ -6,6 +6,8 @@
 #include "WireBytes.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sqlext.h>
 
 #include <array>
@@ -327,6 +329,26 @@ TEST(RowDiagnosticsTest, ReadBackWholeAndRefusedWhenCut) {
     const unsigned seed = VxlTest::TestSeed();
     std::mt19937 random(seed);
     const auto below = [&](unsigned most) { return std::uniform_int_distribution<unsigned>(0, most - 1)(random); };
+    // The answer of a field: numbers as bytes and texts of either width.
+    const auto answerOfAField = [&] {
+        DiagnosticFieldAnswer answer;
+        answer.record = static_cast<std::int16_t>(below(3));
+        answer.field = static_cast<std::int16_t>(below(65536) - 32768);
+        answer.wide = static_cast<std::uint8_t>(below(2));
+        answer.result = static_cast<std::int16_t>(below(200) - 100);
+        answer.value.kind = static_cast<std::int32_t>(below(6));
+        answer.value.integer = static_cast<std::int64_t>(random());
+        answer.value.narrowText.resize(below(40));
+        for (std::uint8_t& byte : answer.value.narrowText) {
+            byte = static_cast<std::uint8_t>(below(256));
+        }
+        answer.value.wideText.resize(below(40));
+        for (std::uint16_t& unit : answer.value.wideText) {
+            unit = static_cast<std::uint16_t>(below(65536));
+        }
+        answer.length = static_cast<std::int16_t>(below(65536) - 32768);
+        return answer;
+    };
     // The records written before, and as the reader took them.
     RowDiagnostics sentBefore;
     SharedRowDiagnostics readBefore;
@@ -341,35 +363,24 @@ TEST(RowDiagnosticsTest, ReadBackWholeAndRefusedWhenCut) {
             for (std::uint16_t& unit : record.message) {
                 unit = static_cast<std::uint16_t>(below(65536));
             }
-            // The answers of its fields: numbers as bytes and texts of either width.
+            record.own.resize(below(6));
+            std::generate(record.own.begin(), record.own.end(), answerOfAField);
             auto fields = std::make_shared<std::vector<DiagnosticFieldAnswer>>(below(20));
-            for (DiagnosticFieldAnswer& answer : *fields) {
-                answer.record = static_cast<std::int16_t>(below(3));
-                answer.field = static_cast<std::int16_t>(below(65536) - 32768);
-                answer.wide = static_cast<std::uint8_t>(below(2));
-                answer.result = static_cast<std::int16_t>(below(200) - 100);
-                answer.value.kind = static_cast<std::int32_t>(below(6));
-                answer.value.integer = static_cast<std::int64_t>(random());
-                answer.value.narrowText.resize(below(40));
-                for (std::uint8_t& byte : answer.value.narrowText) {
-                    byte = static_cast<std::uint8_t>(below(256));
-                }
-                answer.value.wideText.resize(below(40));
-                for (std::uint16_t& unit : answer.value.wideText) {
-                    unit = static_cast<std::uint16_t>(below(65536));
-                }
-                answer.length = static_cast<std::int16_t>(below(65536) - 32768);
-            }
+            std::generate(fields->begin(), fields->end(), answerOfAField);
             record.fields = below(8) != 0 ? FieldAnswers(fields) : nullptr;
         }
         // Now and then the row before's records again, or the same but for one
-        // text, or the same texts with answers of their own (equal, not shared).
-        const unsigned again = readBefore != nullptr && !sentBefore.empty() ? below(6) : 5;
-        if (again < 3) {
+        // text or one own answer (the others still shared), or the same texts
+        // with shared answers of their own (equal, not shared).
+        const unsigned again = readBefore != nullptr && !sentBefore.empty() ? below(7) : 6;
+        if (again < 4) {
             records = sentBefore;
         }
         if (again == 1) {
             records[below(static_cast<unsigned>(records.size()))].message.push_back(0x41);
+        }
+        if (again == 3) {
+            records[below(static_cast<unsigned>(records.size()))].own.push_back(answerOfAField());
         }
         if (again == 2) {
             RowDiagnostic& record = records[below(static_cast<unsigned>(records.size()))];
@@ -394,9 +405,15 @@ TEST(RowDiagnosticsTest, ReadBackWholeAndRefusedWhenCut) {
             EXPECT_EQ(got.state, records[index].state) << "seed " << seed;
             EXPECT_EQ(got.nativeError, records[index].nativeError) << "seed " << seed;
             EXPECT_EQ(got.message, records[index].message) << "seed " << seed;
+            EXPECT_EQ(got.own, records[index].own) << "seed " << seed;
             const std::vector<DiagnosticFieldAnswer> none;
             EXPECT_EQ(got.fields ? *got.fields : none, records[index].fields ? *records[index].fields : none)
                 << "seed " << seed;
+            // Answers the writer shared with the row before are the reader's of that row.
+            if (afterRow && index < sentBefore.size() && records[index].fields != nullptr &&
+                records[index].fields == sentBefore[index].fields) {
+                EXPECT_EQ(got.fields, (*readBefore)[index].fields) << "seed " << seed;
+            }
         }
         const std::size_t cut = below(static_cast<unsigned>(wire.size()));
         BufferView shorter(wire.data(), cut);

@@ -96,6 +96,17 @@ void AnswerAsThreadRequests(const std::uint8_t* data, std::size_t size, Waiting 
     }
 }
 
+// Records alike in every text and answer.
+bool SameRecords(const RowDiagnostics& one, const RowDiagnostics& other) {
+    const auto answers = [](const RowDiagnostic& record) {
+        return record.fields != nullptr ? *record.fields : std::vector<DiagnosticFieldAnswer>{};
+    };
+    return std::equal(one.begin(), one.end(), other.begin(), other.end(), [&](const auto& a, const auto& b) {
+        return a.state == b.state && a.nativeError == b.nativeError && a.message == b.message && a.own == b.own &&
+               answers(a) == answers(b);
+    });
+}
+
 void ReadAsValues(const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> bytes(data, data + size);
     BufferView values(bytes.data(), bytes.size());
@@ -108,8 +119,9 @@ void ReadAsValues(const std::uint8_t* data, std::size_t size) {
     } catch (const std::exception&) {
     }
     // Two fetched rows' records, as the client reads them from a batch, the
-    // second after the first: what is read is written back as the very bytes
-    // it came from.
+    // second after the first: the first is written back as the very bytes it
+    // came from, and both, written back and read again, are what was read (a
+    // record that repeats the one before may have come whole or as a mark).
     try {
         BufferView records(bytes.data(), bytes.size());
         const SharedRowDiagnostics first = ReadRowDiagnostics(records, nullptr);
@@ -118,11 +130,15 @@ void ReadAsValues(const std::uint8_t* data, std::size_t size) {
         std::vector<std::uint8_t> again(RowDiagnosticsSize(*first, nullptr) + RowDiagnosticsSize(*second, first.get()));
         BufferView written(again.data(), again.size());
         WriteRowDiagnostics(written, *first, nullptr);
-        if (written.Remaining() != again.size() - firstSize) {
+        WriteRowDiagnostics(written, *second, first.get());
+        if (written.Remaining() != 0 || again.size() < firstSize ||
+            !std::equal(again.begin(), again.begin() + static_cast<std::ptrdiff_t>(firstSize), bytes.begin())) {
             std::abort();
         }
-        WriteRowDiagnostics(written, *second, first.get());
-        if (again.size() > bytes.size() || !std::equal(again.begin(), again.end(), bytes.begin())) {
+        BufferView reread(again.data(), again.size());
+        const SharedRowDiagnostics firstAgain = ReadRowDiagnostics(reread, nullptr);
+        const SharedRowDiagnostics secondAgain = ReadRowDiagnostics(reread, firstAgain);
+        if (!SameRecords(*first, *firstAgain) || !SameRecords(*second, *secondAgain)) {
             std::abort();
         }
     } catch (const std::exception&) {

@@ -121,21 +121,24 @@ SQLRETURN InformationValue(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code, Vx
 }
 
 // A field answer that a fetched row's records carry for the field asked: the
-// header's in the first record, a record's in its own; none for a field they
-// do not answer.
+// header's in the first record, a record's in its own, among the answers it
+// gives for itself or those it shares; none for a field they do not answer.
 const DiagnosticFieldAnswer* KeptFieldAnswer(const RowDiagnostics& records, SQLSMALLINT record,
                                              SQLSMALLINT diagnosticId, bool wide) {
     if (records.empty() || record < 0 || static_cast<std::size_t>(record) > records.size()) {
         return nullptr;
     }
     const RowDiagnostic& holder = records[record == 0 ? 0 : static_cast<std::size_t>(record) - 1];
-    if (holder.fields == nullptr) {
-        return nullptr;
+    const auto answers = [&](const std::vector<DiagnosticFieldAnswer>& kept) -> const DiagnosticFieldAnswer* {
+        const auto found = std::find_if(kept.begin(), kept.end(), [&](const DiagnosticFieldAnswer& answer) {
+            return answer.record == record && answer.field == diagnosticId && (answer.wide != 0) == wide;
+        });
+        return found == kept.end() ? nullptr : &*found;
+    };
+    if (const DiagnosticFieldAnswer* own = answers(holder.own)) {
+        return own;
     }
-    const auto found = std::find_if(holder.fields->begin(), holder.fields->end(), [&](const DiagnosticFieldAnswer& kept) {
-        return kept.record == record && kept.field == diagnosticId && (kept.wide != 0) == wide;
-    });
-    return found == holder.fields->end() ? nullptr : &*found;
+    return holder.fields != nullptr ? answers(*holder.fields) : nullptr;
 }
 
 // A kept answer written for the caller's buffer as the server writes the

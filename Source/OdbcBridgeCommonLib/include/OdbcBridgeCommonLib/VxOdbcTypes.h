@@ -101,14 +101,18 @@ using FieldAnswers = std::shared_ptr<const std::vector<DiagnosticFieldAnswer>>;
 
 // A diagnostic record of the driver's fetch that brought a row, read before
 // the driver is asked anything more: a row handed out from rows fetched ahead
-// shows its own records, whatever the server has asked the driver since. On
-// the wire: SQLSTATE (with its NUL), native error, message, then a u16 count
-// and the answers of the record's fields; the first record also answers the
-// header fields of the fetch's diagnostics.
+// shows its own records, whatever the server has asked the driver since. The
+// answers of its fields are those the row gives for itself (own: its row and
+// column numbers, the header's counts and return code) and those it shares
+// with the records of the same SQLSTATE and message of its result (fields);
+// the first record also answers the header fields of the fetch's diagnostics.
+// On the wire: SQLSTATE (with its NUL), native error, message, a u16 count and
+// the own answers, then the shared answers (WriteRowDiagnostics).
 struct RowDiagnostic {
     std::array<std::uint16_t, SqlStateUnits> state{};
     std::int32_t nativeError = 0;
     std::vector<std::uint16_t> message;
+    std::vector<DiagnosticFieldAnswer> own;
     FieldAnswers fields;
 
     template <class Self>
@@ -127,13 +131,15 @@ using SharedRowDiagnostics = std::shared_ptr<const RowDiagnostics>;
 bool RowCarriesDiagnostics(std::int16_t result);
 // The records of a row as they travel: a u8 that is 1 where they are those of
 // the row before that carried records in the same batch (previous), which
-// then do not travel again, else 0 and a u16 count and each record. Records
-// are the same only where each has the same SQLSTATE, native error and
-// message and shares its field answers. Writing more than 65535 records or a
+// then do not travel again, else 0, a u16 count and each record, its shared
+// answers a u8 that is 1 where they are those of the record at the same place
+// in previous, else 0, a u16 count and the answers. Records are the same only
+// where each has the same SQLSTATE, native error, message and own answers and
+// shares its other answers. Writing more than 65535 records or answers or a
 // message longer than the wire carries throws the out-of-range
 // std::runtime_error; a read short of bytes fails the read precondition, and
-// a read of records said to be the same where there is no row before, or of
-// another u8, throws std::runtime_error.
+// a read of records or answers said to be the same where there is none before,
+// or of another u8, throws std::runtime_error.
 void WriteRowDiagnostics(BufferView& view, const RowDiagnostics& records, const RowDiagnostics* previous);
 SharedRowDiagnostics ReadRowDiagnostics(BufferView& view, const SharedRowDiagnostics& previous);
 std::uint64_t RowDiagnosticsSize(const RowDiagnostics& records, const RowDiagnostics* previous);

@@ -32,20 +32,17 @@ public:
     DiagnosticFieldAnswer Answer(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, SQLSMALLINT record,
                                  SQLSMALLINT field, const RowDiagnostic& read);
 
-    // The answers of the last record of this number, where the record has the
-    // same SQLSTATE and message as read and its own answers (those a row may
-    // change) are own; none else.
-    FieldAnswers SameAsLast(SQLSMALLINT record, const RowDiagnostic& read,
-                            const std::vector<DiagnosticFieldAnswer>& own) const;
-    // Keeps answers as the last record of this number's, and gives them back.
-    FieldAnswers KeepLast(SQLSMALLINT record, const RowDiagnostic& read, std::vector<DiagnosticFieldAnswer> own,
-                          FieldAnswers answers);
+    // The answers that the last record of this number shares, where it has the
+    // same SQLSTATE and message as read; none else.
+    FieldAnswers SameAsLast(SQLSMALLINT record, const RowDiagnostic& read) const;
+    // Keeps answers as those the last record of this number shares, and gives
+    // them back.
+    FieldAnswers KeepLast(SQLSMALLINT record, const RowDiagnostic& read, FieldAnswers answers);
 
 private:
     struct LastRecord {
         std::array<std::uint16_t, SqlStateUnits> state{};
         std::vector<std::uint16_t> message;
-        std::vector<DiagnosticFieldAnswer> own;
         FieldAnswers answers;
     };
     struct Key {
