@@ -516,6 +516,13 @@ bool RowsGoAhead(const ServerStatement& statement) {
     });
 }
 
+// The return code that the driver manager's diagnostics header tells now.
+std::int16_t HeaderReturnCode(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle) {
+    SQLRETURN told = SQL_SUCCESS;
+    backEnd.SQLGetDiagFieldA(SQL_HANDLE_STMT, handle, 0, SQL_DIAG_RETURNCODE, &told, 0, nullptr);
+    return static_cast<std::int16_t>(told);
+}
+
 // Writes the rows of a fetch batch while the reply is written: each fetch is
 // answered in the batch unless it does not fit, when it waits for the next batch.
 // Each row is published once written, so that the client hands it out while the
@@ -552,6 +559,13 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
     if (statement.resultDescribed) {
         DescribeMeasuredColumns(backEnd, handle, statement);
     }
+    // The batch begins with the header's return code before its first row: the
+    // driver manager's, unless rows it fetched before wait to be handed out.
+    if (!statement.pendingRow && !rowArray.HasRow()) {
+        statement.headerReturnCode = HeaderReturnCode(backEnd, handle);
+    }
+    pages.Cover(payload, sizeof statement.headerReturnCode);
+    payload.Write(statement.headerReturnCode);
     // A row with warnings goes ahead like the rest: its records carry every
     // answer the application may ask of them (FetchedRecordFields).
     for (bool first = true;; first = false) {
@@ -590,6 +604,7 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
                 // Not even an empty batch holds it: the batch says so, and the
                 // row waits whole for the client to ask for its pieces.
                 statement.rowInPieces.Hold(RowBytes(result, values, carried ? &records : nullptr, rowSize));
+                statement.headerReturnCode = carried ? static_cast<std::int16_t>(result) : statement.headerReturnCode;
                 if (fromArray) {
                     statement.rowArray.Advance();
                 }
@@ -610,6 +625,7 @@ void WriteFetchBatch(IVxOdbcBackEnd& backEnd, VxOdbcHandle handle, ServerStateme
             WriteRowDiagnostics(payload, records, previous);
             std::swap(previousRecords, records);
             previous = &previousRecords;
+            statement.headerReturnCode = static_cast<std::int16_t>(result);
         }
         progress.Publish(payload);
         if (fromArray) {
@@ -744,7 +760,8 @@ ReplyWriter ServerCalls::AnswerFetchBatch(BufferView& arguments) {
     const std::int32_t id = ReadSoleHandle(arguments);
     auto found = handles_.Find(ServerHandleKind::Statement, id);
     if (!found) {
-        return Reply(SQL_INVALID_HANDLE, std::uint32_t{0});
+        // A batch like any other: the header, then the one row that tells.
+        return Reply(SQL_SUCCESS, std::int16_t{SQL_INVALID_HANDLE}, std::uint32_t{0});
     }
     // The next row is the one in pieces: a batch now would hand out the row after it.
     if (found->statement->rowInPieces.Waiting()) {

@@ -186,11 +186,17 @@ TEST_P(FetchedRowRecordsRoadTest, EveryDiagnosticFieldOfEachWarnedRowOfABatchAns
         call.outcome.guardsKept = buffer.GuardsKept();
         return call;
     };
-    for (const SQLSMALLINT cType : {SQLSMALLINT{SQL_C_CHAR}, SQLSMALLINT{SQL_C_BINARY}}) {
+    // With the first two texts short, a row without records comes in a batch
+    // before its first warned row.
+    const char* const queries[] = {"SELECT i, t FROM vxl_records_test ORDER BY i",
+                                   "SELECT i, CASE WHEN i < 3 THEN 'ok' ELSE t END FROM vxl_records_test ORDER BY i"};
+    for (const auto& [cType, query] : {std::pair{SQLSMALLINT{SQL_C_CHAR}, queries[0]},
+                                        std::pair{SQLSMALLINT{SQL_C_BINARY}, queries[0]},
+                                        std::pair{SQLSMALLINT{SQL_C_CHAR}, queries[1]}}) {
         const auto runAll = [&](RoadSession& session) {
             std::vector<FieldCall> calls;
             const SQLHSTMT statement = session.Statement();
-            EXPECT_TRUE(session.Runs("SELECT i, t FROM vxl_records_test ORDER BY i"));
+            EXPECT_TRUE(session.Runs(query));
             SQLINTEGER number = 0;
             SQLLEN numberIndicator = 0;
             char value[4] = {};
@@ -200,10 +206,16 @@ TEST_P(FetchedRowRecordsRoadTest, EveryDiagnosticFieldOfEachWarnedRowOfABatchAns
             for (int row = 1; row <= 6; ++row) {
                 const SQLRETURN fetched = SQLFetch(statement);
                 calls.push_back({"row " + std::to_string(row) + " fetch", {fetched, "", 0, {}, true}});
-                // Only a warned row's diagnostics are its own: unixODBC's header
-                // keeps the return code of the last call that posted records, and
-                // its narrow call answers a record beyond the count from an old one.
+                // A row without records has a header all the same: unixODBC's
+                // keeps the return code of the last call that posted records,
+                // though its narrow call answers a record beyond the count from an
+                // old one.
                 if (fetched != SQL_SUCCESS_WITH_INFO) {
+                    for (const bool wide : {false, true}) {
+                        for (const Field& field : {fields[0], fields[1]}) {
+                            calls.push_back(askField(statement, row, field, wide));
+                        }
+                    }
                     continue;
                 }
                 for (const bool wide : {false, true}) {
@@ -225,7 +237,7 @@ TEST_P(FetchedRowRecordsRoadTest, EveryDiagnosticFieldOfEachWarnedRowOfABatchAns
         for (std::size_t index = 0; index < bridged.size(); ++index) {
             EXPECT_TRUE(bridged[index].outcome.guardsKept) << bridged[index].name << ": " << bridged[index].outcome;
             EXPECT_TRUE(SameDiagnosticText(bridged[index].outcome, inProcess[index].outcome))
-                << (cType == SQL_C_CHAR ? "SQL_C_CHAR[4] " : "SQL_C_BINARY[4] ") << inProcess[index].name
+                << query << (cType == SQL_C_CHAR ? ": SQL_C_CHAR[4] " : ": SQL_C_BINARY[4] ") << inProcess[index].name
                 << "\nthrough the bridge: " << bridged[index].outcome
                 << "\nin process:         " << inProcess[index].outcome;
         }

@@ -124,6 +124,7 @@ TEST(ServerCallsTest, SetsConnectionOptionsOnlyFromIntegers) {
 // and byte count, or its item count when it has none.
 std::string FirstRow(const SessionReply& reply) {
     BufferView payload(const_cast<std::uint8_t*>(reply.payload.data()), reply.payload.size());
+    payload.Read<std::int16_t>();  // the header's return code before the batch
     std::string row = std::to_string(payload.Read<std::int16_t>());
     const auto items = payload.Read<std::uint32_t>();
     if (items != 1) {
@@ -280,7 +281,7 @@ TEST(ServerCallsTest, AnswersAnUnknownHandleWithEveryFieldOfTheCallsReply) {
          WireOf(invalid, OdbcValue{}, std::int32_t{0})},
         {VxOdbcCallCode::SetConnectAttrW, WireOf(unknown, std::int32_t{SQL_ATTR_AUTOCOMMIT}, five, std::int32_t{0}),
          WireOf(invalid)},
-        {VxOdbcCallCode::FetchBatch, WireOf(unknown), WireOf(invalid, std::uint32_t{0})},
+        {VxOdbcCallCode::FetchBatch, WireOf(unknown), WireOf(std::int16_t{SQL_SUCCESS}, invalid, std::uint32_t{0})},
         {VxOdbcCallCode::StatementTextPiece, WireOf(unknown, std::uint8_t{1}, SelectText), WireOf(invalid)},
         {VxOdbcCallCode::FetchRowPiece, WireOf(unknown), WireOf(invalid, std::uint32_t{0})},
         {VxOdbcCallCode::ParameterValuePiece, WireOf(unknown, std::uint16_t{1}, std::uint8_t{1}, SelectText),
@@ -290,7 +291,10 @@ TEST(ServerCallsTest, AnswersAnUnknownHandleWithEveryFieldOfTheCallsReply) {
     for (const auto& c : cases) {
         SCOPED_TRACE("call code " + std::to_string(ToWire(c.code)));
         const SessionReply reply = SendFields(session, c.code, c.request);
-        EXPECT_EQ(Outcome(reply), "returned -2");
+        // A batch begins with its diagnostics header's return code; its row tells.
+        if (c.code != VxOdbcCallCode::FetchBatch) {
+            EXPECT_EQ(Outcome(reply), "returned -2");
+        }
         EXPECT_EQ(reply.payload, c.reply);
     }
 }
@@ -421,6 +425,7 @@ TEST(ServerCallsTest, KeepsTextPiecesForTheChannelThatSentThem) {
         }
         Bytes payload = batch.payload;
         BufferView view(payload.data(), payload.size());
+        view.Read<std::int16_t>();  // the header's return code before the batch
         std::int16_t result = SQL_SUCCESS;
         SharedRowDiagnostics records;
         while (view.Remaining() > 0 && SQL_SUCCEEDED(result)) {
@@ -549,7 +554,9 @@ TEST(ServerCallsTest, ARowInPiecesIsTheResultsNextRowUntilTheResultEnds) {
                                    std::uint32_t{0})),
               "returned 0");
     const SessionReply batch = session.Send(VxOdbcCallCode::FetchBatch, SessionStatement);
-    ASSERT_EQ(Outcome(batch), "returned " + std::to_string(RowInPiecesMark));
+    ASSERT_EQ(batch.payload.size(), 2 * sizeof(std::int16_t) + sizeof(std::uint64_t));
+    EXPECT_EQ(Bytes(batch.payload.begin() + sizeof(std::int16_t), batch.payload.begin() + 2 * sizeof(std::int16_t)),
+              WireOf(RowInPiecesMark));
     EXPECT_EQ(Outcome(session.Send(VxOdbcCallCode::FetchBatch, SessionStatement)),
               "refused: Malformed request: a fetch batch while a row waits for its pieces");
     EXPECT_EQ(Outcome(session.Send(VxOdbcCallCode::FetchRowPiece, SessionStatement)), "returned 0");

@@ -92,6 +92,7 @@ std::vector<std::string> FetchAll(ServerSession& session, bool integerFirst) {
             return rows;
         }
         BufferView batch(const_cast<std::uint8_t*>(reply.payload.data()), reply.payload.size());
+        batch.Read<std::int16_t>();  // the header's return code before the batch
         std::int16_t result = SQL_SUCCESS;
         SharedRowDiagnostics records;
         while (batch.Remaining() > 0) {
@@ -266,6 +267,7 @@ protected:
         EXPECT_TRUE(during.driverMayRefuse || SQL_SUCCEEDED(ReturnCode(answer)));
         ASSERT_EQ(batch.type, 0);
         BufferView rows(batch.payload.data(), batch.payload.size());
+        rows.Read<std::int16_t>();  // the header's return code before the batch
         std::vector<std::string> handedOut;
         std::int16_t result = SQL_SUCCESS;
         SharedRowDiagnostics records;
@@ -380,6 +382,7 @@ TEST_P(ServerRowArrayTest, BindingsChangedBetweenBatchesReachEveryLaterRow) {
         const SessionReply first = small.Send(VxOdbcCallCode::FetchBatch, SessionStatement);
         ASSERT_EQ(first.type, 0) << change.name;
         BufferView batch(const_cast<std::uint8_t*>(first.payload.data()), first.payload.size());
+        batch.Read<std::int16_t>();  // the header's return code before the batch
         int firstBatchRows = 0;
         SharedRowDiagnostics records;
         for (std::int16_t result = SQL_SUCCESS; batch.Remaining() > 0; ++firstBatchRows) {
@@ -438,6 +441,7 @@ TEST_P(ServerRowArrayTest, RowsAfterAWarnedRowOfARowsetGoInItsBatch) {
     const SessionReply first = session_->Send(VxOdbcCallCode::FetchBatch, SessionStatement);
     ASSERT_EQ(first.type, 0);
     BufferView batch(const_cast<std::uint8_t*>(first.payload.data()), first.payload.size());
+    batch.Read<std::int16_t>();  // the header's return code before the batch
     std::vector<std::string> rows;
     RowDiagnostics warnedRecords;
     SharedRowDiagnostics records;

@@ -46,6 +46,10 @@ struct ShmStatementState {
     // The records of the batch's last row that carried them, which a later row
     // of the batch may share (ReadRowDiagnostics).
     SharedRowDiagnostics batchRecords;
+    // The return code that the driver manager's diagnostics header told after
+    // the batch's last row handed out: the batch's first, or the last row's
+    // that carried records.
+    std::int16_t batchReturnCode = 0;
     // Counts the results begun on the statement, so that a cancel or close that
     // another thread's new result overtook leaves that result's rows alone. Read
     // without the statement's lock, which a fetch holds while it waits.
@@ -59,6 +63,9 @@ struct ShmStatementState {
     // is not held up by a fetch that waits.
     std::mutex diagnosticsMutex;
     SharedRowDiagnostics fetchRecords;
+    // The header's return code after that row, which a row without records
+    // shows in place of the driver manager's.
+    std::int16_t fetchReturnCode = 0;
     // How many of them SQLError has handed out, which it hands out once each.
     std::size_t fetchRecordsTaken = 0;
 

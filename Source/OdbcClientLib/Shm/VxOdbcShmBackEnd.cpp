@@ -7,6 +7,7 @@
 #include "ShmTextCopy.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -186,7 +187,17 @@ SQLRETURN DiagnosticFieldValue(VxOdbcShmBackEnd::Impl& impl, VxOdbcCallCode code
         return SQL_NO_DATA;
     }
     if (handleType == SQL_HANDLE_STMT) {
-        if (const SharedRowDiagnostics records = impl.FetchRecords(impl.ServerHandle(handle))) {
+        std::int16_t headerReturnCode = SQL_SUCCESS;
+        if (const SharedRowDiagnostics records = impl.FetchRecords(impl.ServerHandle(handle), &headerReturnCode)) {
+            // The header of a row without records tells the return code of the
+            // last call that posted some, as the server saw it before it fetched further.
+            if (record == 0 && diagnosticId == SQL_DIAG_RETURNCODE && records->empty()) {
+                std::vector<std::uint8_t> bytes(sizeof headerReturnCode);
+                std::memcpy(bytes.data(), &headerReturnCode, bytes.size());
+                const DiagnosticFieldAnswer told{0, SQL_DIAG_RETURNCODE, 0, SQL_SUCCESS,
+                                                 OdbcValue{ToWire(OdbcValueKind::Bytes), 0, std::move(bytes), {}}, 0};
+                return *WriteKeptAnswer(told, value, bufferLength, length);
+            }
             if (record == 0 && diagnosticId == SQL_DIAG_NUMBER) {
                 SetVariantOutParam(value, bufferLength,
                                    OdbcValue{ToWire(OdbcValueKind::Int32), static_cast<std::int64_t>(records->size()),

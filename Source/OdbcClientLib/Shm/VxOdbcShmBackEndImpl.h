@@ -198,9 +198,10 @@ struct VxOdbcShmBackEnd::Impl {
     // The records that stand for the statement's diagnostics in place of the
     // driver's (ShmStatementState::fetchRecords): none to stand in, for a
     // statement without state too, leaves the driver's. ForgetFetchRecords
-    // never throws.
+    // never throws. headerReturnCode, when given, receives the return code the
+    // diagnostics header tells with them.
     void ForgetFetchRecords(std::int32_t statement) noexcept;
-    SharedRowDiagnostics FetchRecords(std::int32_t statement);
+    SharedRowDiagnostics FetchRecords(std::int32_t statement, std::int16_t* headerReturnCode = nullptr);
     // For SQLError, which hands out each record once: the next record, or
     // none left; empty when the driver's records stand.
     std::optional<std::optional<RowDiagnostic>> TakeFetchRecord(std::int32_t statement);

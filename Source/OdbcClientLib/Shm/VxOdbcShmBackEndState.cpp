@@ -202,8 +202,13 @@ void VxOdbcShmBackEnd::Impl::ForgetFetchRecords(std::int32_t statement) noexcept
     });
 }
 
-SharedRowDiagnostics VxOdbcShmBackEnd::Impl::FetchRecords(std::int32_t statement) {
-    return WithFetchRecords(*this, statement, [](ShmStatementState& state) { return state.fetchRecords; });
+SharedRowDiagnostics VxOdbcShmBackEnd::Impl::FetchRecords(std::int32_t statement, std::int16_t* headerReturnCode) {
+    return WithFetchRecords(*this, statement, [headerReturnCode](ShmStatementState& state) {
+        if (headerReturnCode != nullptr) {
+            *headerReturnCode = state.fetchReturnCode;
+        }
+        return state.fetchRecords;
+    });
 }
 
 std::optional<std::optional<RowDiagnostic>> VxOdbcShmBackEnd::Impl::TakeFetchRecord(std::int32_t statement) {
@@ -338,6 +343,10 @@ SQLRETURN VxOdbcShmBackEnd::Impl::FetchLockedRow(std::int32_t statement, ShmStat
                 if (rows.Remaining() == 0 && !fresh) {
                     return std::nullopt;
                 }
+                // Its first bytes: the header's return code before its first row.
+                if (fresh) {
+                    state.batchReturnCode = rows.Read<std::int16_t>();
+                }
                 const auto result = rows.Read<std::int16_t>();
                 if (result == RowInPiecesMark) {
                     rowInPieces = rows.Read<std::uint64_t>();
@@ -386,12 +395,17 @@ SQLRETURN VxOdbcShmBackEnd::Impl::FetchLockedRow(std::int32_t statement, ShmStat
             row = SQL_SUCCESS;
             records.reset();
         }
-        // A row without records stands for the driver's none.
+        // A row without records stands for the driver's none; one with records
+        // posted them, and the header tells its return code from then on.
         static const SharedRowDiagnostics none = std::make_shared<const RowDiagnostics>();
+        if (records != nullptr) {
+            state.batchReturnCode = static_cast<std::int16_t>(*row);
+        }
         {
             std::lock_guard guard(state.diagnosticsMutex);
             state.fetchRecords = records != nullptr ? std::move(records) : none;
             state.fetchRecordsTaken = 0;
+            state.fetchReturnCode = state.batchReturnCode;
         }
         // The server binds the column with an indicator of its own, so the driver
         // never saw that the caller's is missing; the row fails as ODBC says. The

@@ -49,13 +49,17 @@ Bytes Item(std::uint16_t index, std::int32_t length, const Bytes& value) {
     return Concat({Wire(std::uint32_t{1}, index, length, static_cast<std::uint32_t>(value.size())), value});
 }
 const Bytes NoItems = Wire(std::uint32_t{0});
-const Bytes NoRecords = Wire(std::uint16_t{0});
-// A fetched row's diagnostic records of one record, which keeps no field answers.
+// A fetched row's diagnostic records, none or one record that keeps no field
+// answers; neither the row before's.
+const Bytes NoRecords = Wire(std::uint8_t{0}, std::uint16_t{0});
 Bytes Record(const char* state, std::int32_t nativeError, const std::string& message) {
     std::array<std::uint16_t, SqlStateUnits> units{};
     std::copy(state, state + 5, units.begin());
-    return Wire(std::uint16_t{1}, units, nativeError, Units(message.begin(), message.end()), std::uint16_t{0});
+    return Wire(std::uint8_t{0}, std::uint16_t{1}, units, nativeError, Units(message.begin(), message.end()),
+                std::uint16_t{0}, std::uint8_t{0}, std::uint16_t{0});
 }
+// A fetch batch of these rows, after the diagnostics header's return code before them.
+Bytes Batch(std::initializer_list<Bytes> rows) { return Concat({Wire(std::int16_t{SQL_SUCCESS}), Concat(rows)}); }
 
 // Records every request and answers each with the next scripted payload.
 class ScriptedCalls {
@@ -280,9 +284,9 @@ TEST_F(VxOdbcShmBackEndTest, HandsOutABatchOneRowPerFetch) {
     EXPECT_EQ(LastRequest(), std::make_pair(14u, Wire(std::int32_t{3}, std::uint16_t{1}, std::int16_t{SQL_C_SLONG},
                                                       BindingRecord{1, SQL_C_SLONG, 4})));
 
-    calls.Answer(Concat({Wire(std::int16_t{0}), Item(1, 4, Wire(std::int32_t{10})), Wire(std::int16_t{1}),
-                         Item(1, 4, Wire(std::int32_t{20})), Record("01004", 7, "cut"), Wire(std::int16_t{100}),
-                         NoItems}));
+    calls.Answer(Batch({Wire(std::int16_t{0}), Item(1, 4, Wire(std::int32_t{10})), Wire(std::int16_t{1}),
+                        Item(1, 4, Wire(std::int32_t{20})), Record("01004", 7, "cut"), Wire(std::int16_t{100}),
+                        NoItems}));
     const std::size_t before = calls.Requests().size();
     // Each row handed out shows its own records, none after SQL_SUCCESS,
     // without asking the server, whose driver has fetched on since.
@@ -317,12 +321,12 @@ TEST_F(VxOdbcShmBackEndTest, HandsOutABatchOneRowPerFetch) {
     EXPECT_EQ(backEnd->SQLFetch(statement), SQL_NO_DATA);
     EXPECT_EQ(calls.Requests().size(), before + 2);
     EXPECT_EQ(calls.Requests()[before], std::make_pair(39u, Wire(std::int32_t{3})));
-    calls.Answer(Concat({Wire(std::int16_t{100}), NoItems}));
+    calls.Answer(Batch({Wire(std::int16_t{100}), NoItems}));
     EXPECT_EQ(backEnd->SQLFetch(statement), SQL_NO_DATA);
     EXPECT_EQ(calls.Requests().size(), before + 3);
 
     // A row that ends the fetch must end its batch.
-    calls.Answer(Concat({Wire(std::int16_t{-1}), NoItems, NoRecords, Wire(std::int16_t{0}), NoItems}));
+    calls.Answer(Batch({Wire(std::int16_t{-1}), NoItems, NoRecords, Wire(std::int16_t{0}), NoItems}));
     EXPECT_EQ(WireTest::MessageOf<std::logic_error>([&] { backEnd->SQLFetch(statement); }).rfind("Precondition", 0),
               0u);
 }
@@ -346,7 +350,7 @@ TEST_F(VxOdbcShmBackEndTest, ANullForABufferWithoutIndicatorFailsItsCallWith2200
         return Concat({Wire(std::int16_t{0}, std::uint32_t{2}), firstItem,
                        Wire(std::uint16_t{2}, std::int32_t{4}, std::uint32_t{4}), Wire(second)});
     };
-    calls.Answer(Concat({row(10, 11), row(-1, 21), row(30, 31), Wire(std::int16_t{100}), NoItems}));
+    calls.Answer(Batch({row(10, 11), row(-1, 21), row(30, 31), Wire(std::int16_t{100}), NoItems}));
     EXPECT_EQ(backEnd->SQLFetch(statement), SQL_SUCCESS);
     EXPECT_EQ(value, 10);
     try {
@@ -388,8 +392,8 @@ TEST_F(VxOdbcShmBackEndTest, ANewResultDiscardsRowsFetchedAhead) {
     SQLINTEGER value = 0;
     calls.Answer(Succeeded);
     backEnd->SQLBindCol(statement, 1, SQL_C_SLONG, &value, 4, nullptr);
-    const auto batch = Concat({Wire(std::int16_t{0}), Item(1, 4, Wire(std::int32_t{1})), Wire(std::int16_t{0}),
-                               Item(1, 4, Wire(std::int32_t{2}))});
+    const auto batch = Batch({Wire(std::int16_t{0}), Item(1, 4, Wire(std::int32_t{1})), Wire(std::int16_t{0}),
+                              Item(1, 4, Wire(std::int32_t{2}))});
     const std::function<void()> newResults[] = {
         [&] { calls.Answer(Succeeded); backEnd->SQLMoreResults(statement); },
         [&] { calls.Answer(Succeeded); backEnd->SQLCancel(statement); },
@@ -400,7 +404,7 @@ TEST_F(VxOdbcShmBackEndTest, ANewResultDiscardsRowsFetchedAhead) {
         ASSERT_EQ(backEnd->SQLFetch(statement), SQL_SUCCESS);
         ASSERT_EQ(value, 1);
         newResult();
-        calls.Answer(Concat({Wire(std::int16_t{0}), Item(1, 4, Wire(std::int32_t{9}))}));
+        calls.Answer(Batch({Wire(std::int16_t{0}), Item(1, 4, Wire(std::int32_t{9}))}));
         EXPECT_EQ(backEnd->SQLFetch(statement), SQL_SUCCESS);
         EXPECT_EQ(value, 9);
         EXPECT_EQ(LastRequest().first, 39u);
@@ -424,8 +428,8 @@ TEST_F(VxOdbcShmBackEndTest, ANewResultOnAnOpenCursorIsRefusedAndKeepsItsRows) {
         [&] { backEnd->SQLTablesW(statement, nullptr, 0, nullptr, 0, wideText, SQL_NTS, nullptr, 0); },
     };
     for (const auto& newResult : newResults) {
-        calls.Answer(Concat({Wire(std::int16_t{0}), Item(1, 4, Wire(std::int32_t{1})), Wire(std::int16_t{100}),
-                             NoItems}));
+        calls.Answer(Batch({Wire(std::int16_t{0}), Item(1, 4, Wire(std::int32_t{1})), Wire(std::int16_t{100}),
+                            NoItems}));
         ASSERT_EQ(backEnd->SQLFetch(statement), SQL_SUCCESS);
         const std::size_t requests = calls.Requests().size();
         try {
@@ -445,7 +449,7 @@ TEST_F(VxOdbcShmBackEndTest, BindingsLastUntilUnboundReplacedOrTheHandleIsAlloca
     SQLINTEGER value = 0;
     calls.Answer(Succeeded);
     backEnd->SQLBindCol(statement, 2, SQL_C_SLONG, &value, 0, nullptr);
-    const Bytes rowForColumn2 = Concat({Wire(std::int16_t{0}), Item(2, 4, Wire(std::int32_t{5}))});
+    const Bytes rowForColumn2 = Batch({Wire(std::int16_t{0}), Item(2, 4, Wire(std::int32_t{5}))});
 
     // A null buffer unbinds: it travels with the unbinding length, and a value
     // for it (fetched before the unbind) no longer reaches the buffer.
@@ -639,7 +643,7 @@ TEST_F(VxOdbcShmBackEndTest, ABindingThatTheServerRefusesIsNotKept) {
     backEnd->SQLBindCol(statement, 1, SQL_C_SLONG, &bound, 0, nullptr);
     calls.Answer(refused);
     EXPECT_EQ(backEnd->SQLBindCol(statement, 1, SQL_C_CHAR, &refusedBuffer, 2, nullptr), SQL_ERROR);
-    calls.Answer(Concat({Succeeded, Item(1, 4, Wire(std::int32_t{7}))}));
+    calls.Answer(Batch({Succeeded, Item(1, 4, Wire(std::int32_t{7}))}));
     EXPECT_EQ(backEnd->SQLFetch(statement), SQL_SUCCESS);
     EXPECT_EQ(bound, 7);
     EXPECT_EQ(refusedBuffer, 0);
@@ -678,7 +682,7 @@ TEST_F(VxOdbcShmBackEndTest, AValueWithoutBufferTravelsOnlyAsNullAndAColumnOfLen
     backEnd->SQLBindCol(statement, 2, SQL_C_CHAR, name, 0, &indicator);
     EXPECT_EQ(LastRequest().second,
               Wire(std::int32_t{3}, std::uint16_t{2}, std::int16_t{SQL_C_CHAR}, BindingRecord{2, SQL_C_CHAR, 0}));
-    calls.Answer(Concat({Wire(std::int16_t{SQL_SUCCESS_WITH_INFO}), Item(2, 5, {}), NoRecords}));
+    calls.Answer(Batch({Wire(std::int16_t{SQL_SUCCESS_WITH_INFO}), Item(2, 5, {}), NoRecords}));
     EXPECT_EQ(backEnd->SQLFetch(statement), SQL_SUCCESS_WITH_INFO);
     EXPECT_EQ(indicator, 5);
     EXPECT_EQ(name[0], '-');
@@ -701,7 +705,9 @@ public:
                 changed_.notify_all();
                 changed_.wait(lock, [this] { return release_; });
             }
-            return [](BufferView& payload) { payload.WriteAll(std::int16_t{SQL_NO_DATA}, std::uint32_t{0}); };
+            return [](BufferView& payload) {
+                payload.WriteAll(std::int16_t{SQL_SUCCESS}, std::int16_t{SQL_NO_DATA}, std::uint32_t{0});
+            };
         };
     }
     // True once the first fetch has reached the server and is held there.

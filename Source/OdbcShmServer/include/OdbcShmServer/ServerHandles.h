@@ -191,6 +191,11 @@ struct ServerStatement {
     // answered, since any later call on the statement drops them.
     RowDiagnostics pendingRecords;
     RowDiagnostics rowsetRecords;
+    // The return code that the driver manager's diagnostics header tells after
+    // the last row handed out: that of the last call that posted records. A
+    // row without records shows it, while the driver manager has moved on to
+    // the rows fetched ahead of it.
+    std::int16_t headerReturnCode = SQL_SUCCESS;
     // What the fields of those records share from row to row.
     KeptFieldAnswers keptFields;
     // Rows fetched many at a time; they too wait for the next batch when they do not fit.
