@@ -154,6 +154,8 @@ TEST_P(CutRoadsTest, AWriteWhoseAnswerIsLostIsToldWhatWasStored) { ExpectAWriteW
 
 TEST_P(CutRoadsTest, ASettledWriteHandsBackWhatItsCallerNeeds) { ExpectASettledWriteHandsBackWhatItsCallerNeeds(); }
 
+TEST_P(CutRoadsTest, AWriteCostsOneExchangeMoreThanAlone) { ExpectAWriteCostsOneExchangeMoreThanAlone(); }
+
 // The answer to the COMMIT never arrives and the server cannot be reached again to
 // ask what became of it: the call cannot know, and says so, telling the caller to
 // look before running it again, for the server did store it. It reports neither

@@ -11,16 +11,19 @@
 #include "OdbcSlotPool/OdbcSlot.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
+#include "TransactionIdExchange.h"
 
 // A server that stops answering after a statement was sent (a stopped process, a
 // frozen host, a network that heals later) may still run it when it goes on:
 // the connection's cut, or its loss, says nothing of whether a write or a COMMIT
 // was stored. Told as a failure, a caller's retry would store it twice. So on
 // PostgreSQL every write outside a caller's transaction runs in one of its own,
-// whose id the server gives at its start (txid_current()), and a write or COMMIT
-// whose connection was cut off or lost is settled: its session is ended from a
-// new connection (pg_terminate_backend, which waits for the session to be gone)
-// and the server asked what became of the transaction (txid_status()). A write
+// whose id the server gives at its start (txid_current()) in the same exchange as
+// the write, so that the write costs one exchange more than alone (its COMMIT);
+// a write or COMMIT whose connection was cut off or lost is settled: its session
+// is ended from a new connection (pg_terminate_backend, which waits for the
+// session to be gone) and the server asked what became of the transaction
+// (txid_status()). A write
 // whose COMMIT was never sent cannot be stored, and is told so at once.
 // SQLite keeps the repository in a file of the process's own: a call that runs
 // ends with its outcome known, and there is nothing to settle.
@@ -33,8 +36,9 @@ const char* const kNotSentText = " The write was never sent, so nothing of it wa
 const char* const kUnknownText =
     " Whether it was stored is not known: the repository server could not be asked. Look at the repository "
     "before running it again, or it may be stored twice.";
-// Opens a transaction and asks its id.
-const char* const kBeginWithId = "BEGIN; SELECT txid_current()";
+const char* const kNoIdText =
+    " The repository server did not tell the id of the write's transaction, which was rolled back: nothing of it "
+    "was stored, and it can be run again.";
 const char* const kStoredTrace =
     "The repository server did not answer the end of a write, and stored it all the same: it is not run again.";
 
@@ -129,33 +133,37 @@ SideAnswer RunSide(SQLHDBC connection, AnswerRoad road, std::chrono::millisecond
     return answer;
 }
 
+// The caller's text sent as it is, and its answer read, within the bound.
+SQLRETURN AwaitAlone(CVxlMetaCom& meta, int slot, SQLHDBC connection, const CVxlMetaCom::StatementCall& call) {
+    return meta.AwaitAnswer(slot, connection, [&call] {
+        const SQLRETURN sent = call.send(call.sql);
+        if (!SQL_SUCCEEDED(sent) || !call.read) {
+            return sent;
+        }
+        const SQLRETURN read = call.read();
+        return SQL_SUCCEEDED(read) ? sent : read;
+    });
+}
+
 }  // namespace
 
-SQLRETURN CVxlMetaCom::AwaitStatement(int slot, SQLHDBC connection, const CString& sql,
-                                      const std::function<SQLRETURN()>& call) {
+SQLRETURN CVxlMetaCom::AwaitStatement(int slot, SQLHDBC connection, const StatementCall& call) {
     SlotWaits& waits = slotWaits[slot];
     if (connection == nullptr || waits.connection != connection || waits.backendPid == 0) {
-        return AwaitAnswer(slot, connection, call);
+        return AwaitAlone(*this, slot, connection, call);
     }
-    const AnswerRoad road = AnswerRoadOf(slot, connection);
-    switch (KindOf(sql)) {
-    case StatementKind::Begin: {
-        const SQLRETURN rc = AwaitAnswer(slot, connection, call);
-        waits.inTransaction = SQL_SUCCEEDED(rc);
-        waits.transactionId =
-            waits.inTransaction ? RunSide(connection, road, AnswerBound(), "SELECT txid_current()", true).value
-                                : CString();
-        return rc;
-    }
+    switch (KindOf(call.sql)) {
+    case StatementKind::Begin:
+        return AwaitBegin(slot, connection, call);
     case StatementKind::Rollback:
         waits.inTransaction = false;
         waits.transactionId.Empty();
-        return AwaitAnswer(slot, connection, call);
+        return AwaitAlone(*this, slot, connection, call);
     case StatementKind::Commit: {
         const CString transactionId = waits.transactionId;
         waits.inTransaction = false;
         waits.transactionId.Empty();
-        const SQLRETURN rc = AwaitAnswer(slot, connection, call);
+        const SQLRETURN rc = AwaitAlone(*this, slot, connection, call);
         if (SQL_SUCCEEDED(rc) || !(waits.cut || Orlevant::IsConnectionDead(connection))) {
             return rc;
         }
@@ -163,26 +171,58 @@ SQLRETURN CVxlMetaCom::AwaitStatement(int slot, SQLHDBC connection, const CStrin
     }
     case StatementKind::Write:
         // A write inside the caller's transaction is stored only by its COMMIT.
-        if (waits.inTransaction) {
-            return AwaitAnswer(slot, connection, call);
-        }
-        break;
+        return waits.inTransaction ? AwaitAlone(*this, slot, connection, call)
+                                   : AwaitWriteOfItsOwn(slot, connection, call);
     case StatementKind::Other:
-        return AwaitAnswer(slot, connection, call);
+        break;
     }
+    return AwaitAlone(*this, slot, connection, call);
+}
 
-    // The transaction and its id in one exchange.
-    const SideAnswer started = RunSide(connection, road, AnswerBound(), kBeginWithId, true);
-    if (!SQL_SUCCEEDED(started.rc) || started.value.IsEmpty()) {
-        // Nothing was written; a transaction that began is ended with the connection.
-        if (!started.cut && !Orlevant::IsConnectionDead(connection)) {
-            RunSide(connection, road, AnswerBound(), "ROLLBACK", false);
+SQLRETURN CVxlMetaCom::AwaitBegin(int slot, SQLHDBC connection, const StatementCall& call) {
+    SlotWaits& waits = slotWaits[slot];
+    const AnswerRoad road = AnswerRoadOf(slot, connection);
+    CString transactionId;
+    SQLRETURN rc = SQL_ERROR;
+    if (call.fillsBuffers) {
+        rc = AwaitAlone(*this, slot, connection, call);
+        if (SQL_SUCCEEDED(rc)) {
+            transactionId = RunSide(connection, road, AnswerBound(), kTransactionIdQuery, true).value;
         }
-        waits.cut = started.cut;
-        waits.outcome = " " + started.message + kNotSentText;
-        return SQL_ERROR;
+    } else {
+        rc = AwaitAnswer(slot, connection,
+                         [&] { return SendWithTransactionId(call, call.sql, false, transactionId); });
     }
-    const SQLRETURN rc = AwaitAnswer(slot, connection, call);
+    waits.inTransaction = SQL_SUCCEEDED(rc);
+    waits.transactionId = waits.inTransaction ? transactionId : CString();
+    return rc;
+}
+
+SQLRETURN CVxlMetaCom::AwaitWriteOfItsOwn(int slot, SQLHDBC connection, const StatementCall& call) {
+    SlotWaits& waits = slotWaits[slot];
+    const AnswerRoad road = AnswerRoadOf(slot, connection);
+    CString transactionId;
+    SQLRETURN rc = SQL_ERROR;
+    if (call.fillsBuffers) {
+        // The write's answer comes only to a text of its own: the transaction and
+        // its id are asked in an exchange before it.
+        const SideAnswer started =
+            RunSide(connection, road, AnswerBound(), CString("BEGIN; ") + kTransactionIdQuery, true);
+        if (!SQL_SUCCEEDED(started.rc) || started.value.IsEmpty()) {
+            // Nothing was written; a transaction that began is ended with the connection.
+            if (!started.cut && !Orlevant::IsConnectionDead(connection)) {
+                RunSide(connection, road, AnswerBound(), "ROLLBACK", false);
+            }
+            waits.cut = started.cut;
+            waits.outcome = " " + started.message + kNotSentText;
+            return SQL_ERROR;
+        }
+        transactionId = started.value;
+        rc = AwaitAlone(*this, slot, connection, call);
+    } else {
+        // The transaction, its id and the write in one exchange.
+        rc = AwaitAnswer(slot, connection, [&] { return SendWithTransactionId(call, "BEGIN", true, transactionId); });
+    }
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
         const bool cut = waits.cut;
         if (cut || Orlevant::IsConnectionDead(connection)) {
@@ -199,13 +239,19 @@ SQLRETURN CVxlMetaCom::AwaitStatement(int slot, SQLHDBC connection, const CStrin
         waits.cut = cut;
         return rc;
     }
+    if (transactionId.IsEmpty()) {
+        // A COMMIT whose answer were lost could not be settled: it is not sent.
+        RunSide(connection, road, AnswerBound(), "ROLLBACK", false);
+        waits.outcome = kNoIdText;
+        return SQL_ERROR;
+    }
     const SideAnswer commit = RunSide(connection, road, AnswerBound(), "COMMIT", false);
     if (SQL_SUCCEEDED(commit.rc)) {
         return rc;
     }
     waits.cut = commit.cut;
     if (commit.cut || Orlevant::IsConnectionDead(connection)) {
-        const SQLRETURN settled = Settled(slot, SQL_ERROR, SettleTransaction(waits.backendPid, started.value));
+        const SQLRETURN settled = Settled(slot, SQL_ERROR, SettleTransaction(waits.backendPid, transactionId));
         return SQL_SUCCEEDED(settled) ? rc : settled;
     }
     waits.outcome = " " + commit.message;
