@@ -197,6 +197,31 @@ TEST_P(CutRoadsTest, ACommitWhoseServerCannotBeAskedIsToldUnknown) {
     }
 }
 
+// The answer to the COMMIT never arrives and new connections are taken but never
+// answered: the settling's login waits out the one bound that it shares with the
+// report of the failure, whose error row is then not waited for. The call ends
+// within its own bound and that one, not a third for the error row's login.
+TEST_P(CutRoadsTest, ACommitLostWhileLoginsStallIsAnsweredWithinTwoBounds) {
+    VxlTest::FreezingProxy proxy(std::stoi(ServerPort()));
+    UseRoad("VxlCutProxy", "127.0.0.1", std::to_string(proxy.Port()));
+    meta.metaLockWait = std::chrono::milliseconds(1);
+    const auto bound = CVxlMetaCom::AnswerBoundOf(meta.metaLockWait);
+    ASSERT_FALSE(NextBackend().empty()) << meta.lastError.str();
+    proxy.StallNewConnections(true);
+    proxy.FreezeRepliesAfter("COMMIT");
+    const auto start = std::chrono::steady_clock::now();
+    GuardedCall write("the write whose COMMIT's answer the proxy holds", [this] { return InsertConfig(); },
+                      [&] { proxy.Cut(); });
+    ASSERT_TRUE(write.EndsWithin(VxlTest::kCutCallGuard));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(proxy.RepliesFrozen());
+    EXPECT_FALSE(write.Get());
+    EXPECT_NE(meta.lastError.Find("Whether it was stored is not known"), -1) << meta.lastError.str();
+    // A login's bound counts whole seconds, rounded up.
+    EXPECT_LT(took, 2 * bound + CVxlMetaCom::LockWaitGrace + std::chrono::seconds(1));
+    EXPECT_EQ(Count(StoredConfigs()), "1");
+}
+
 INSTANTIATE_TEST_SUITE_P(ServerProcess, CutRoadsTest, ::testing::ValuesIn(VxlTest::PostgreSqlSources()),
                          VxlTest::DatabaseName);
 

@@ -108,6 +108,12 @@ public:
         }
         return count;
     }
+    // Connections made from now on are taken and never answered, as by a server
+    // that stalls logins, or, told false, passed again; those open now pass on.
+    void StallNewConnections(bool stall) {
+        Tell(stall ? 'H' : 'A');
+        AwaitAnswer('x', "the proxy did not answer");
+    }
     // Whether a connection stopped passing the server's bytes after the text.
     bool RepliesFrozen() {
         char answer = 0;
@@ -186,6 +192,7 @@ private:
         char trigger[64] = {};
         size_t triggerLength = 0;
         bool refusing = false;
+        bool stalling = false;
         int exchanges = 0;
         while (true) {
             pollfd entries[2 + 2 * kLinks];
@@ -219,8 +226,9 @@ private:
                     count = 0;
                     const char done = 'k';
                     (void)!::write(status, &done, 1);
-                } else if (command == 'X' || command == 'A') {
+                } else if (command == 'X' || command == 'A' || command == 'H') {
                     refusing = command == 'X';
+                    stalling = command == 'H';
                     const char done = 'x';
                     (void)!::write(status, &done, 1);
                 } else if (command == 'Z') {
@@ -243,6 +251,10 @@ private:
                 const int client = ::accept(listener, nullptr, nullptr);
                 if (refusing) {
                     ::close(client);
+                    continue;
+                }
+                if (stalling) {
+                    links[count++] = {client, -1, true, false, true};
                     continue;
                 }
                 const int server = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -263,6 +263,7 @@ SQLRETURN CVxlMetaCom::Settled(int slot, SQLRETURN failed, TransactionOutcome ou
     switch (outcome) {
     case TransactionOutcome::Stored:
         // The connection is gone all the same: the pool finds it dead and connects afresh.
+        EndSharedWait();
         waits.cut = false;
         waits.outcome.Empty();
         TraceMessage(kStoredTrace);
@@ -278,8 +279,10 @@ SQLRETURN CVxlMetaCom::Settled(int slot, SQLRETURN failed, TransactionOutcome ou
 }
 
 CVxlMetaCom::TransactionOutcome CVxlMetaCom::SettleTransaction(int backendPid, const CString& transactionId) {
-    // The whole settling, the login included, takes one bound more at most.
+    // The whole settling, the login included, takes one bound more at most, and
+    // the report of the write's failure shares it (sharedWaitEnd).
     const auto until = std::chrono::steady_clock::now() + AnswerBound();
+    sharedWaitEnd = until;
     const auto left = [until] {
         return std::max(std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()),
                         std::chrono::milliseconds(1));

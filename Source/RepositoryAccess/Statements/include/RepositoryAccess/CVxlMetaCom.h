@@ -334,8 +334,15 @@ public:
         CString outcome{};
     };
     SlotWaits slotWaits[MetaPoolSize] = {};
-    // How long a call waits for the server's answer before its connection is cut off.
+    // How long a call waits for the server's answer before its connection is cut
+    // off: AnswerBoundOf(metaLockWait), or less, what is left of the settling of a
+    // write whose end was not seen, while the failure of that write is reported.
     std::chrono::milliseconds AnswerBound() const;
+    // The end of the one bound that the settling of a write and the report of its
+    // failure (the error row) share, set while they run.
+    std::optional<std::chrono::steady_clock::time_point> sharedWaitEnd;
+    // Forgets sharedWaitEnd unless the failure it is for is being reported.
+    void EndSharedWait();
     // The road of the slot's connection's answers: its socket (-1 when it is not
     // known), or the bridge's ODBC server.
     AnswerRoad AnswerRoadOf(int slot, SQLHDBC connection) const;
