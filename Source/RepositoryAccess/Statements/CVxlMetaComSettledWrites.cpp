@@ -91,18 +91,33 @@ SQLRETURN ToResultWithColumns(SQLHSTMT statement) {
     return rc;
 }
 
-// Runs sql on a statement of its own on the connection, its answer awaited within
-// bound on its road (none known: as the driver waits), and reads the first value
-// when asked.
-SideAnswer RunSide(SQLHDBC connection, AnswerRoad road, std::chrono::milliseconds bound, const CString& sql,
+// Where a statement of the layer's own runs: on the connection's kept statement
+// where it has one, which spares the bridge's ODBC server an allocation and a
+// release for each write, else on a statement of its own for the call.
+struct SideStatement {
+    SQLHDBC connection = nullptr;
+    SQLHSTMT kept = nullptr;
+};
+
+// Runs sql on the side statement, its answer awaited within bound on its road
+// (none known: as the driver waits), and reads the first value when asked.
+SideAnswer RunSide(SideStatement on, AnswerRoad road, std::chrono::milliseconds bound, const CString& sql,
                    bool readsValue) {
     SideAnswer answer;
-    SQLHSTMT statement = nullptr;
-    if (!SQL_SUCCEEDED(SQLAllocStmt(connection, &statement))) {
+    const SQLHDBC connection = on.connection;
+    SQLHSTMT statement = on.kept;
+    if (statement == nullptr && !SQL_SUCCEEDED(SQLAllocStmt(connection, &statement))) {
         return answer;
     }
-    const auto freeStatement =
-        Orlevant::MakeScopeExitThatSwallowsExceptions([statement] { SQLFreeStmt(statement, SQL_DROP); });
+    // A kept statement is left without cursor or binding for its next text.
+    const auto release = Orlevant::MakeScopeExitThatSwallowsExceptions([&on, statement, readsValue] {
+        if (on.kept == nullptr) {
+            SQLFreeStmt(statement, SQL_DROP);
+        } else if (readsValue) {
+            SQLFreeStmt(statement, SQL_CLOSE);
+            SQLBindCol(statement, 1, SQL_C_CHAR, nullptr, 0, nullptr);
+        }
+    });
     std::array<char, 64> value{};
     SQLLEN indicator = SQL_NULL_DATA;
     if (readsValue) {
@@ -131,6 +146,15 @@ SideAnswer RunSide(SQLHDBC connection, AnswerRoad road, std::chrono::millisecond
         }
     }
     return answer;
+}
+
+// The slot's kept statement for the layer's own statements on its connection,
+// allocated at its first use; the driver frees it with the connection.
+SideStatement SideOf(CVxlMetaCom::SlotWaits& waits, SQLHDBC connection) {
+    if (waits.side == nullptr && !SQL_SUCCEEDED(SQLAllocStmt(connection, &waits.side))) {
+        waits.side = nullptr;
+    }
+    return {connection, waits.side};
 }
 
 // The caller's text sent as it is, and its answer read, within the bound.
@@ -187,7 +211,7 @@ SQLRETURN CVxlMetaCom::AwaitBegin(int slot, SQLHDBC connection, const StatementC
     if (call.fillsBuffers) {
         rc = AwaitAlone(*this, slot, connection, call);
         if (SQL_SUCCEEDED(rc)) {
-            transactionId = RunSide(connection, road, AnswerBound(), kTransactionIdQuery, true).value;
+            transactionId = RunSide(SideOf(waits, connection), road, AnswerBound(), kTransactionIdQuery, true).value;
         }
     } else {
         rc = AwaitAnswer(slot, connection,
@@ -207,11 +231,11 @@ SQLRETURN CVxlMetaCom::AwaitWriteOfItsOwn(int slot, SQLHDBC connection, const St
         // The write's answer comes only to a text of its own: the transaction and
         // its id are asked in an exchange before it.
         const SideAnswer started =
-            RunSide(connection, road, AnswerBound(), CString("BEGIN; ") + kTransactionIdQuery, true);
+            RunSide(SideOf(waits, connection), road, AnswerBound(), CString("BEGIN; ") + kTransactionIdQuery, true);
         if (!SQL_SUCCEEDED(started.rc) || started.value.IsEmpty()) {
             // Nothing was written; a transaction that began is ended with the connection.
             if (!started.cut && !Orlevant::IsConnectionDead(connection)) {
-                RunSide(connection, road, AnswerBound(), "ROLLBACK", false);
+                RunSide(SideOf(waits, connection), road, AnswerBound(), "ROLLBACK", false);
             }
             waits.cut = started.cut;
             waits.outcome = " " + started.message + kNotSentText;
@@ -234,18 +258,18 @@ SQLRETURN CVxlMetaCom::AwaitWriteOfItsOwn(int slot, SQLHDBC connection, const St
             }
             waits.outcome = kNotStoredText;
         } else {
-            RunSide(connection, road, AnswerBound(), "ROLLBACK", false);
+            RunSide(SideOf(waits, connection), road, AnswerBound(), "ROLLBACK", false);
         }
         waits.cut = cut;
         return rc;
     }
     if (transactionId.IsEmpty()) {
         // A COMMIT whose answer were lost could not be settled: it is not sent.
-        RunSide(connection, road, AnswerBound(), "ROLLBACK", false);
+        RunSide(SideOf(waits, connection), road, AnswerBound(), "ROLLBACK", false);
         waits.outcome = kNoIdText;
         return SQL_ERROR;
     }
-    const SideAnswer commit = RunSide(connection, road, AnswerBound(), "COMMIT", false);
+    const SideAnswer commit = RunSide(SideOf(waits, connection), road, AnswerBound(), "COMMIT", false);
     if (SQL_SUCCEEDED(commit.rc)) {
         return rc;
     }
@@ -309,19 +333,19 @@ CVxlMetaCom::TransactionOutcome CVxlMetaCom::SettleTransaction(int backendPid, c
     }
     CString sql;
     sql.Format("SET statement_timeout = %lld", static_cast<long long>((left() + LockWaitGrace).count()));
-    RunSide(connection, road, left() + LockWaitGrace, sql, false);
+    RunSide({connection}, road, left() + LockWaitGrace, sql, false);
     if (transactionId.IsEmpty()) {
         // Nothing to learn: the session is only told to end.
         sql.Format("SELECT pg_terminate_backend(%d)", backendPid);
-        RunSide(connection, road, left(), sql, true);
+        RunSide({connection}, road, left(), sql, true);
         return TransactionOutcome::NotStored;
     }
     // The server waits for the session to be gone within the bound: a session that
     // ends commits what it was committing, or nothing.
     sql.Format("SELECT pg_terminate_backend(%d, %lld)", backendPid, static_cast<long long>(left().count()));
-    RunSide(connection, road, left() + LockWaitGrace, sql, true);
+    RunSide({connection}, road, left() + LockWaitGrace, sql, true);
     sql.Format("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %d", backendPid);
-    const SideAnswer still = RunSide(connection, road, LockWaitGrace, sql, true);
+    const SideAnswer still = RunSide({connection}, road, LockWaitGrace, sql, true);
     if (!SQL_SUCCEEDED(still.rc) || still.value != "0") {
         return TransactionOutcome::Unknown;
     }
@@ -329,7 +353,7 @@ CVxlMetaCom::TransactionOutcome CVxlMetaCom::SettleTransaction(int backendPid, c
         return TransactionOutcome::Unknown;
     }
     sql.Format("SELECT txid_status(%s)", transactionId.GetString());
-    const SideAnswer status = RunSide(connection, road, LockWaitGrace, sql, true);
+    const SideAnswer status = RunSide({connection}, road, LockWaitGrace, sql, true);
     if (status.value == "committed") {
         return TransactionOutcome::Stored;
     }

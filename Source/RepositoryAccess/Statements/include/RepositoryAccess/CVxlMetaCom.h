@@ -327,6 +327,9 @@ public:
         // told it (txid_current()), empty else.
         bool inTransaction = false;
         CString transactionId{};
+        // The statement the layer's own statements (the COMMIT of a write of its
+        // own) run on, kept for the connection's life: none until the first.
+        SQLHSTMT side = nullptr;
         // Whether the slot's last call had its connection cut off, and what became
         // of a write or commit whose end the call could not see; both for the check
         // of that call alone, which reports and clears them.
