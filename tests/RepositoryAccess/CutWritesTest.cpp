@@ -41,6 +41,15 @@ TEST_P(CutWritesTest, AWriteCutAfterItWasSentIsToldNotStoredAndARetryStoresItOnc
         {"SetObjectScriptAttribute", "vx_table_attributes",
          [this] { return meta.SetObjectScriptAttribute(kCutObject, 7, "script text", false); },
          "SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1 AND ta_type = 'K'"},
+        // Its COMMIT never sent, the caller's transaction stores nothing either.
+        {"a write in a caller's transaction", "vx_table_attributes",
+         [this] {
+             MetaStatement statement(meta);
+             MetaTransaction transaction(statement);
+             return transaction.Started() && WriteOneRow(statement) &&
+                    transaction.Commit("Attempt to store has failed!\n");
+         },
+         "SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1 AND ta_type = 'S'"},
     };
     for (const CutWrite& cut : writes) {
         SCOPED_TRACE(cut.name);
@@ -170,7 +179,7 @@ TEST_P(CutRoadsTest, ACommitWhoseServerCannotBeAskedIsToldUnknown) {
              return transaction.Started() && WriteOneRow(statement) &&
                     transaction.Commit("Attempt to store has failed!\n");
          },
-         "SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1"},
+         "SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1 AND ta_type = 'S'"},
     };
     VxlTest::FreezingProxy proxy(std::stoi(ServerPort()));
     UseRoad("VxlCutProxy", "127.0.0.1", std::to_string(proxy.Port()));

@@ -36,6 +36,8 @@ const char* const kNotSentText = " The write was never sent, so nothing of it wa
 const char* const kUnknownText =
     " Whether it was stored is not known: the repository server could not be asked. Look at the repository "
     "before running it again, or it may be stored twice.";
+const char* const kTransactionNotStoredText =
+    " Its transaction's COMMIT was never sent, so nothing of it was stored: it can be run again.";
 const char* const kNoIdText =
     " The repository server did not tell the id of the write's transaction, which was rolled back: nothing of it "
     "was stored, and it can be run again.";
@@ -195,12 +197,31 @@ SQLRETURN CVxlMetaCom::AwaitStatement(int slot, SQLHDBC connection, const Statem
     }
     case StatementKind::Write:
         // A write inside the caller's transaction is stored only by its COMMIT.
-        return waits.inTransaction ? AwaitAlone(*this, slot, connection, call)
+        return waits.inTransaction ? AwaitInTransaction(slot, connection, call)
                                    : AwaitWriteOfItsOwn(slot, connection, call);
     case StatementKind::Other:
         break;
     }
     return AwaitAlone(*this, slot, connection, call);
+}
+
+SQLRETURN CVxlMetaCom::AwaitInTransaction(int slot, SQLHDBC connection, const StatementCall& call) {
+    SlotWaits& waits = slotWaits[slot];
+    const SQLRETURN rc = AwaitAlone(*this, slot, connection, call);
+    const bool cut = waits.cut;
+    if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA || !(cut || Orlevant::IsConnectionDead(connection))) {
+        return rc;
+    }
+    // The transaction's COMMIT was never sent, so nothing of it can be stored; a
+    // stopped session that goes on later is ended rather than left to hold its locks.
+    waits.inTransaction = false;
+    waits.transactionId.Empty();
+    if (cut) {
+        SettleTransaction(waits.backendPid, CString());
+    }
+    waits.cut = cut;
+    waits.outcome = kTransactionNotStoredText;
+    return rc;
 }
 
 SQLRETURN CVxlMetaCom::AwaitBegin(int slot, SQLHDBC connection, const StatementCall& call) {
@@ -219,6 +240,9 @@ SQLRETURN CVxlMetaCom::AwaitBegin(int slot, SQLHDBC connection, const StatementC
     }
     waits.inTransaction = SQL_SUCCEEDED(rc);
     waits.transactionId = waits.inTransaction ? transactionId : CString();
+    if (!waits.inTransaction && (waits.cut || Orlevant::IsConnectionDead(connection))) {
+        waits.outcome = kTransactionNotStoredText;
+    }
     return rc;
 }
 

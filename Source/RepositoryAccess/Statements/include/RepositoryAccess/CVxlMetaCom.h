@@ -1143,6 +1143,9 @@ private:
     // AwaitStatement's write outside the caller's transaction: opened, sent,
     // committed, and settled where its end was not seen.
     SQLRETURN AwaitWriteOfItsOwn(int slot, SQLHDBC connection, const StatementCall& call);
+    // AwaitStatement's write inside the caller's transaction, which tells when it
+    // was cut that nothing of the transaction was stored.
+    SQLRETURN AwaitInTransaction(int slot, SQLHDBC connection, const StatementCall& call);
     // AwaitStatement's BEGIN of a caller's transaction, which notes its id.
     SQLRETURN AwaitBegin(int slot, SQLHDBC connection, const StatementCall& call);
     // The call's result for outcome: success when stored, else failed with the
