@@ -65,6 +65,13 @@ protected:
         statement.Reset();
         return written;
     }
+    // One row of the suite's object, written and committed in a transaction of the caller's.
+    bool WriteInACallersTransaction() {
+        MetaStatement statement(meta);
+        MetaTransaction transaction(statement);
+        return transaction.Started() && WriteOneRow(statement) &&
+               transaction.Commit("Attempt to store has failed!\n");
+    }
     bool InsertConfig() { return meta.InsertUiConfig(configName.c_str(), "T", "cut", "{}"); }
     std::string StoredConfigs() const {
         return "SELECT COUNT(*) FROM vx_ui_config WHERE uc_name = '" + configName + "'";

@@ -42,13 +42,7 @@ TEST_P(CutWritesTest, AWriteCutAfterItWasSentIsToldNotStoredAndARetryStoresItOnc
          [this] { return meta.SetObjectScriptAttribute(kCutObject, 7, "script text", false); },
          "SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1 AND ta_type = 'K'"},
         // Its COMMIT never sent, the caller's transaction stores nothing either.
-        {"a write in a caller's transaction", "vx_table_attributes",
-         [this] {
-             MetaStatement statement(meta);
-             MetaTransaction transaction(statement);
-             return transaction.Started() && WriteOneRow(statement) &&
-                    transaction.Commit("Attempt to store has failed!\n");
-         },
+        {"a write in a caller's transaction", "vx_table_attributes", [this] { return WriteInACallersTransaction(); },
          "SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1 AND ta_type = 'S'"},
     };
     for (const CutWrite& cut : writes) {
@@ -172,14 +166,8 @@ TEST_P(CutRoadsTest, AWriteCostsOneExchangeMoreThanAlone) { ExpectAWriteCostsOne
 TEST_P(CutRoadsTest, ACommitWhoseServerCannotBeAskedIsToldUnknown) {
     const CutWrite writes[] = {
         {"InsertUiConfig", "vx_ui_config", [this] { return InsertConfig(); }, StoredConfigs()},
-        {"a caller's Commit", "vx_table_attributes",
-         [this] {
-             MetaStatement statement(meta);
-             MetaTransaction transaction(statement);
-             return transaction.Started() && WriteOneRow(statement) &&
-                    transaction.Commit("Attempt to store has failed!\n");
-         },
-         "SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1 AND ta_type = 'S'"},
+        {"a caller's Commit", "vx_table_attributes", [this] { return WriteInACallersTransaction(); },
+         "SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1"},
     };
     VxlTest::FreezingProxy proxy(std::stoi(ServerPort()));
     UseRoad("VxlCutProxy", "127.0.0.1", std::to_string(proxy.Port()));
