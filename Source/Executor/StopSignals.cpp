@@ -8,15 +8,16 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <system_error>
-#include <thread>
 
 #include "Executor/ExecutorRunState.h"
 #include "Executor/OutputFile.h"
 #include "Executor/Report.h"
 #include "Executor/RunLog.h"
 #include "Platform/Signals/StopSignals.h"
+#include "Platform/Threads/SmallStackThread.h"
 
 namespace {
 
@@ -70,6 +71,15 @@ StopState& State() {
     std::_Exit(ReportRun(1));
 }
 
+// The threads of a stop: the driver's cancel opens a connection to the server at most.
+constexpr std::size_t kCancelStackBytes = 256 * 1024;
+
+// Starts body on a thread of its own that is never joined; throws
+// std::system_error when it cannot be started.
+void StartCancel(std::function<void()> body) {
+    Platform::Threads::SmallStackThread(std::move(body), kCancelStackBytes).Detach();
+}
+
 // Cancels the running statement of a stopped run, on a thread of its own so that
 // the watch takes further stop signals meanwhile: each one ends the grace at once.
 // No stop signal ends the program before the statement is cancelled, since the
@@ -100,14 +110,14 @@ void CancelRunningStatement() {
         state.cancelUnderWay = true;
         // On a thread of its own: a cancel may wait for the very fetch it cancels
         // (the bridge's client discards the fetched rows once the fetch lets go).
-        std::thread([statement] {
+        StartCancel([statement] {
             SQLCancel(statement);
             {
                 const std::lock_guard cancelled(State().mutex);
                 State().cancelUnderWay = false;
             }
             State().changed.notify_all();
-        }).detach();
+        });
         const bool ended = state.changed.wait_for(lock, kCancelRepeat, [&] { return state.running != statement; });
         if (!ended && state.runningCall == RunningCall::Fetch) {
             // psqlODBC's cancel reaches only an execution, not a fetch that waits
@@ -138,7 +148,7 @@ bool TakeStopSignal(int signalNumber) {
     }
     lock.unlock();
     try {
-        std::thread(CancelRunningStatement).detach();
+        StartCancel(CancelRunningStatement);
     } catch (const std::system_error&) {
         // Without a thread of its own the grace runs out in full.
         CancelRunningStatement();

@@ -9,6 +9,14 @@
 
 namespace Orlevant {
 
+namespace {
+
+// The driver's calls run on a server thread: it takes the stack the system gives a
+// thread by default, whatever "ulimit -s" the client was started with.
+constexpr std::size_t kServerThreadStackBytes = 8 * 1024 * 1024;
+
+}  // namespace
+
 ServerThread::ServerThread(std::uint32_t channelSize, Platform::Ipc::Descriptor memory,
                            Platform::Ipc::Descriptor doorbell, const CallHandler& handler) {
     int error = 0;
@@ -23,18 +31,21 @@ ServerThread::ServerThread(std::uint32_t channelSize, Platform::Ipc::Descriptor 
     }
     const Platform::Ipc::WaitHandle stop = stop_.Handle();
     channel->SetExtraWaitHandles({&stop, 1});
-    std::promise<std::uint32_t> started;
-    std::future<std::uint32_t> threadId = started.get_future();
-    thread_ = std::thread([this, &handler, started = std::move(started), served = std::move(channel)]() mutable {
-        started.set_value(Platform::Process::CurrentThreadId());
-        Serve(std::move(served), handler);
-    });
+    auto started = std::make_shared<std::promise<std::uint32_t>>();
+    std::future<std::uint32_t> threadId = started->get_future();
+    auto served = std::make_shared<std::unique_ptr<SharedMemoryBufferServer>>(std::move(channel));
+    thread_ = Platform::Threads::SmallStackThread(
+        [this, &handler, started, served] {
+            started->set_value(Platform::Process::CurrentThreadId());
+            Serve(std::move(*served), handler);
+        },
+        kServerThreadStackBytes);
     threadId_ = threadId.get();
 }
 
 ServerThread::~ServerThread() {
     stop_.Raise();
-    thread_.join();
+    thread_.Join();
 }
 
 void ServerThread::Serve(std::unique_ptr<SharedMemoryBufferServer> channel, const CallHandler& handler) {

@@ -1,6 +1,7 @@
 // A fixed pool of resolver threads with one queue: hung lookups cannot grow the process.
 #include "HostLookup.h"
 
+#include "Platform/Threads/SmallStackThread.h"
 #include "Services/HttpTransport.h"
 
 #include <boost/asio/io_context.hpp>
@@ -20,6 +21,9 @@ namespace Orlevant::HttpClient {
 namespace {
 
 using tcp = boost::asio::ip::tcp;
+
+// A lookup runs the system's resolver, whose modules keep answers on the stack.
+constexpr std::size_t kLookupStackBytes = 1024 * 1024;
 
 // One host and port to look up, and the calls that wait for it.
 struct PendingLookup {
@@ -74,7 +78,7 @@ public:
         queued.push_back(lookup);
         if (idle < queued.size() && threads < MaxConcurrentLookups) {
             try {
-                std::thread([this] { Work(); }).detach();
+                Platform::Threads::SmallStackThread([this] { Work(); }, kLookupStackBytes).Detach();
                 ++threads;
             } catch (const std::system_error&) {
                 // The threads that run take the lookup in turn; without any it cannot be made.

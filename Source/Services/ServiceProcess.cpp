@@ -3,6 +3,7 @@
 
 #include "CommonBaseLib/Utf8Conversion.h"
 #include "Platform/Process/PipedChild.h"
+#include "Platform/Threads/SmallStackThread.h"
 #include "ReaderStop.h"
 
 #include <boost/log/trivial.hpp>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 namespace Orlevant {
@@ -71,8 +71,8 @@ struct ServiceProcessHandle::Impl {
     // has reached the sink.
     std::mutex reading;
     bool sinkFailureLogged = false;
-    std::thread reader;
-    std::thread outputReader;
+    Platform::Threads::SmallStackThread reader;
+    Platform::Threads::SmallStackThread outputReader;
 
     Impl(Platform::Process::PipedChild started, std::uint32_t exitWaitMs, OutputSink sink,
          Platform::Ipc::CancelSignal stop)
@@ -80,10 +80,16 @@ struct ServiceProcessHandle::Impl {
           exitWait(exitWaitMs),
           output(OneCallAtATime(std::move(sink))),
           stopReading(std::move(stop)) {
-        reader = std::thread(&Impl::ReadChildStandardError, this, child.ErrorOutput().Get());
+        reader = StartReader(child.ErrorOutput().Get());
     }
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
+
+    // A reader of one of the child's pipes: it reads into a buffer of 4 KiB.
+    Platform::Threads::SmallStackThread StartReader(int pipe) {
+        constexpr std::size_t kReaderStackBytes = 256 * 1024;
+        return Platform::Threads::SmallStackThread([this, pipe] { ReadChildStandardError(pipe); }, kReaderStackBytes);
+    }
 
     // Keeps draining the child's output once its start-up line has been read, into
     // the same sink as its error output: a child that logs there must neither die
@@ -96,7 +102,7 @@ struct ServiceProcessHandle::Impl {
             Deliver(readFirst.data(), readFirst.size());
         }
         laterOutput = std::move(pipe);
-        outputReader = std::thread(&Impl::ReadChildStandardError, this, laterOutput.Get());
+        outputReader = StartReader(laterOutput.Get());
     }
 
     // Reads on the calling thread what both pipes hold now and gives it to the sink.
@@ -138,11 +144,8 @@ struct ServiceProcessHandle::Impl {
         // One that left the group (a new session) is out of the kill's reach, and
         // would hold the readers for as long as it lives.
         stopReading.Raise();
-        for (std::thread* thread : {&reader, &outputReader}) {
-            if (thread->joinable()) {
-                thread->join();
-            }
-        }
+        reader.Join();
+        outputReader.Join();
     }
 
     bool IsRunning() const {

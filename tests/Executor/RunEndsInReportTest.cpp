@@ -297,32 +297,52 @@ TEST_P(MemoryLimitSweepTest, EveryLimitEndsInTheReport) {
 // A thread started without a stack size of its own reserves as much address space
 // as "ulimit -s" gives the main thread (8 MiB by default, often far more), which a
 // run near its limit cannot spare: the run's threads, the repository's deadline
-// watcher among them, take stacks of their own size. With a stack limit far above
-// the address-space limit at which the run has room, the run still succeeds.
-TEST_P(MemoryLimitSweepTest, NoThreadOfTheRunTakesTheDefaultStack) {
+// watcher and the one that starts the ODBC server among them, take stacks of their
+// own size, and so do the ODBC server's, which inherits the limits. With a stack
+// limit far above the address-space limit at which the run has room, on either
+// road, the run still succeeds.
+class ThreadStackTest : public VxlTest::RoadFixture {
+protected:
+    // Where the kernel runs no i386 programs, qemu's user mode runs the i386
+    // server and reserves the 4 GiB of its address space besides.
+    long RoomyLimitKiB() const {
+        const bool emulated = GetParam().architecture == "32" && !VxlTest::I386Runner().empty();
+        return emulated ? 5L * 1024 * 1024 : kRoomyLimitKiB;
+    }
+};
+
+TEST_P(ThreadStackTest, NoThreadOfTheRunTakesTheDefaultStack) {
     if (VxlTest::UnderAddressSanitizer()) {
         GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit leaves it room to start";
     }
     // A read and a write of the repository on the run's way: the deadline of their
     // answers is kept by the watcher thread.
     AddProcedure(kUpdateProcedure, "road_update", {"SELECT 1 AS one"});
-    ProcessOptions limited;
-    limited.addressSpaceLimitKiB = kRoomyLimitKiB;
-    limited.stackLimitKiB = 256 * 1024;
-    const ProcessResult result = RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath(), "", limited);
-    EXPECT_EQ(result.standardOutput.rfind("1\r\n", 0), 0u)
-        << "exit status " << result.exitStatus << ", signal " << result.termSignal
-        << ", report: " << result.standardOutput.substr(0, 300);
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(Output(), "SELECT 1 AS one\r\n1\r\n" + SelectCount(1));
-    // A watcher that could not start leaves its duty undone: a stop signal would
-    // end the run without its statement cancelled.
-    EXPECT_EQ(result.standardOutput.find("not watched"), std::string::npos) << result.standardOutput;
+    for (const long stackLimitKiB : {64L * 1024, 256L * 1024, 1024L * 1024, 8L * 1024 * 1024}) {
+        SCOPED_TRACE("ulimit -s " + std::to_string(stackLimitKiB));
+        std::filesystem::remove(OutputPath());
+        ProcessOptions limited;
+        limited.addressSpaceLimitKiB = RoomyLimitKiB();
+        limited.stackLimitKiB = stackLimitKiB;
+        const ProcessResult result =
+            RunVxlSql("Update", kStageTable, ObjectType::StageTable, OutputPath(), "", limited);
+        EXPECT_EQ(result.standardOutput.rfind("1\r\n", 0), 0u)
+            << "exit status " << result.exitStatus << ", signal " << result.termSignal
+            << ", report: " << result.standardOutput.substr(0, 300);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(Output(), "SELECT 1 AS one\r\n1\r\n" + SelectCount(1));
+        // A watcher that could not start leaves its duty undone: a stop signal would
+        // end the run without its statement cancelled.
+        EXPECT_EQ(result.standardOutput.find("not watched"), std::string::npos) << result.standardOutput;
+    }
 }
 
 // The sweep is of the 64-bit road, whose process holds the driver manager and the
 // driver; the 32-bit road's channel alone takes more than the lowest limits.
 INSTANTIATE_TEST_SUITE_P(Databases, MemoryLimitSweepTest, ::testing::ValuesIn(VxlTest::PostgresRoads("64")),
+                         VxlTest::RoadParameterName);
+
+INSTANTIATE_TEST_SUITE_P(Databases, ThreadStackTest, ::testing::ValuesIn(VxlTest::PostgresRoads()),
                          VxlTest::RoadParameterName);
 
 INSTANTIATE_TEST_SUITE_P(Databases, RunEndsInReportTest, ::testing::ValuesIn(VxlTest::RoadParameters()),

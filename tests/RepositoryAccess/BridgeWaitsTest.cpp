@@ -92,6 +92,8 @@ TEST_P(BridgeWaitsTest, AWriteWhoseAnswerIsLostIsToldWhatWasStored) {
 
 TEST_P(BridgeWaitsTest, ASettledWriteHandsBackWhatItsCallerNeeds) { ExpectASettledWriteHandsBackWhatItsCallerNeeds(); }
 
+TEST_P(BridgeWaitsTest, AWriteCostsOneExchangeMoreThanAlone) { ExpectAWriteCostsOneExchangeMoreThanAlone(); }
+
 // Only PostgreSQL runs a server whose process a test can stop.
 INSTANTIATE_TEST_SUITE_P(ServerProcess, BridgeWaitsTest, ::testing::ValuesIn(VxlTest::PostgreSqlSources()),
                          VxlTest::DatabaseName);

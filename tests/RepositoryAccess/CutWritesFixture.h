@@ -65,6 +65,13 @@ protected:
         statement.Reset();
         return written;
     }
+    // One row of the suite's object, written and committed in a transaction of the caller's.
+    bool WriteInACallersTransaction() {
+        MetaStatement statement(meta);
+        MetaTransaction transaction(statement);
+        return transaction.Started() && WriteOneRow(statement) &&
+               transaction.Commit("Attempt to store has failed!\n");
+    }
     bool InsertConfig() { return meta.InsertUiConfig(configName.c_str(), "T", "cut", "{}"); }
     std::string StoredConfigs() const {
         return "SELECT COUNT(*) FROM vx_ui_config WHERE uc_name = '" + configName + "'";
@@ -210,17 +217,23 @@ protected:
         }
     }
 
+    // The suite's target, stored as "before", with the name it is to be given.
+    structVxlTarget StoredTargetRenamed(const char* name) {
+        db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (@3, 1, 'before')");
+        structVxlTarget target;
+        target.targetKey = suiteKeys.Key(3);
+        target.name = name;
+        target.connection.connectKey = 1;
+        return target;
+    }
+
     // The answer to the COMMIT of each writer's first write never arrives, the
     // network holding it, and the server has stored it: the writer hands back
     // success with what it read of the write (the rows it changed), and writes
     // what follows on a connection of its own.
     void ExpectASettledWriteHandsBackWhatItsCallerNeeds() {
-        db->Execute("INSERT INTO vx_dbc_target (dt_target_key, dt_connect_key, dt_name) VALUES (@3, 1, 'before')");
+        const structVxlTarget target = StoredTargetRenamed("after");
         db->Execute("INSERT INTO vx_obj_type (ot_type_key, ot_options) VALUES (@4, 'A;'), (@5, 'B;')");
-        structVxlTarget target;
-        target.targetKey = suiteKeys.Key(3);
-        target.name = "after";
-        target.connection.connectKey = 1;
         const struct {
             const char* writer;
             std::function<bool()> write;
@@ -248,6 +261,35 @@ protected:
             EXPECT_TRUE(write.Get()) << meta.lastError.str();
             EXPECT_EQ(Count(writer.stored), writer.rows);
             meta.ReleaseAllMetaConnections(false);
+        }
+    }
+
+    // A write outside a caller's transaction costs the server one exchange more
+    // than the write alone: its transaction is opened and its id asked in the
+    // write's own exchange, and only the COMMIT follows. One write binds its
+    // values as parameters and reads the rows it changed. (psqlODBC 13 describes
+    // a statement with a text parameter declared 5 characters long in exchanges
+    // of its own first, alone or not: no value here is 5 characters long.)
+    void ExpectAWriteCostsOneExchangeMoreThanAlone() {
+        const structVxlTarget target = StoredTargetRenamed("renamed");
+        const struct {
+            const char* writer;
+            std::function<bool()> write;
+            std::string stored;
+        } writers[] = {
+            {"InsertUiConfig", [&] { return InsertConfig(); }, StoredConfigs()},
+            {"UpdateTarget", [&] { return meta.UpdateTarget(target); },
+             "SELECT COUNT(*) FROM vx_dbc_target WHERE dt_target_key = @3 AND dt_name = 'renamed'"},
+        };
+        FreezingProxy proxy(std::stoi(ServerPort()));
+        UseRoad("VxlCountingProxy", "127.0.0.1", std::to_string(proxy.Port()));
+        for (const auto& writer : writers) {
+            SCOPED_TRACE(writer.writer);
+            ASSERT_FALSE(NextBackend().empty()) << meta.lastError.str();
+            proxy.CountExchanges();
+            EXPECT_TRUE(writer.write()) << meta.lastError.str();
+            EXPECT_EQ(proxy.Exchanges(), 2);
+            EXPECT_EQ(Count(writer.stored), "1");
         }
     }
 

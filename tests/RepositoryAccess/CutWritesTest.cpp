@@ -41,6 +41,9 @@ TEST_P(CutWritesTest, AWriteCutAfterItWasSentIsToldNotStoredAndARetryStoresItOnc
         {"SetObjectScriptAttribute", "vx_table_attributes",
          [this] { return meta.SetObjectScriptAttribute(kCutObject, 7, "script text", false); },
          "SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1 AND ta_type = 'K'"},
+        // Its COMMIT never sent, the caller's transaction stores nothing either.
+        {"a write in a caller's transaction", "vx_table_attributes", [this] { return WriteInACallersTransaction(); },
+         "SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1 AND ta_type = 'S'"},
     };
     for (const CutWrite& cut : writes) {
         SCOPED_TRACE(cut.name);
@@ -154,6 +157,8 @@ TEST_P(CutRoadsTest, AWriteWhoseAnswerIsLostIsToldWhatWasStored) { ExpectAWriteW
 
 TEST_P(CutRoadsTest, ASettledWriteHandsBackWhatItsCallerNeeds) { ExpectASettledWriteHandsBackWhatItsCallerNeeds(); }
 
+TEST_P(CutRoadsTest, AWriteCostsOneExchangeMoreThanAlone) { ExpectAWriteCostsOneExchangeMoreThanAlone(); }
+
 // The answer to the COMMIT never arrives and the server cannot be reached again to
 // ask what became of it: the call cannot know, and says so, telling the caller to
 // look before running it again, for the server did store it. It reports neither
@@ -161,13 +166,7 @@ TEST_P(CutRoadsTest, ASettledWriteHandsBackWhatItsCallerNeeds) { ExpectASettledW
 TEST_P(CutRoadsTest, ACommitWhoseServerCannotBeAskedIsToldUnknown) {
     const CutWrite writes[] = {
         {"InsertUiConfig", "vx_ui_config", [this] { return InsertConfig(); }, StoredConfigs()},
-        {"a caller's Commit", "vx_table_attributes",
-         [this] {
-             MetaStatement statement(meta);
-             MetaTransaction transaction(statement);
-             return transaction.Started() && WriteOneRow(statement) &&
-                    transaction.Commit("Attempt to store has failed!\n");
-         },
+        {"a caller's Commit", "vx_table_attributes", [this] { return WriteInACallersTransaction(); },
          "SELECT COUNT(*) FROM vx_table_attributes WHERE ta_obj_key = @1"},
     };
     VxlTest::FreezingProxy proxy(std::stoi(ServerPort()));
@@ -193,6 +192,31 @@ TEST_P(CutRoadsTest, ACommitWhoseServerCannotBeAskedIsToldUnknown) {
         EXPECT_EQ(Count(cut.stored), "1") << "reported: " << report.str();
         meta.ReleaseAllMetaConnections(false);
     }
+}
+
+// The answer to the COMMIT never arrives and new connections are taken but never
+// answered: the settling's login waits out the one bound that it shares with the
+// report of the failure, whose error row is then not waited for. The call ends
+// within its own bound and that one, not a third for the error row's login.
+TEST_P(CutRoadsTest, ACommitLostWhileLoginsStallIsAnsweredWithinTwoBounds) {
+    VxlTest::FreezingProxy proxy(std::stoi(ServerPort()));
+    UseRoad("VxlCutProxy", "127.0.0.1", std::to_string(proxy.Port()));
+    meta.metaLockWait = std::chrono::milliseconds(1);
+    const auto bound = CVxlMetaCom::AnswerBoundOf(meta.metaLockWait);
+    ASSERT_FALSE(NextBackend().empty()) << meta.lastError.str();
+    proxy.StallNewConnections(true);
+    proxy.FreezeRepliesAfter("COMMIT");
+    const auto start = std::chrono::steady_clock::now();
+    GuardedCall write("the write whose COMMIT's answer the proxy holds", [this] { return InsertConfig(); },
+                      [&] { proxy.Cut(); });
+    ASSERT_TRUE(write.EndsWithin(VxlTest::kCutCallGuard));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(proxy.RepliesFrozen());
+    EXPECT_FALSE(write.Get());
+    EXPECT_NE(meta.lastError.Find("Whether it was stored is not known"), -1) << meta.lastError.str();
+    // A login's bound counts whole seconds, rounded up.
+    EXPECT_LT(took, 2 * bound + CVxlMetaCom::LockWaitGrace + std::chrono::seconds(1));
+    EXPECT_EQ(Count(StoredConfigs()), "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(ServerProcess, CutRoadsTest, ::testing::ValuesIn(VxlTest::PostgreSqlSources()),

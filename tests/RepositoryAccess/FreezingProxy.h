@@ -1,4 +1,4 @@
-// FreezingProxy: a loopback TCP proxy process before a server that a test can make stop passing bytes.
+// FreezingProxy: a loopback TCP proxy process before a server, which a test can make stop passing bytes or count exchanges.
 #pragma once
 
 #include <arpa/inet.h>
@@ -89,6 +89,31 @@ public:
         Tell(refuse ? 'X' : 'A');
         AwaitAnswer('x', "the proxy did not answer");
     }
+    // The exchanges are counted from now on: the times a client sent after its
+    // server had answered, or first.
+    void CountExchanges() {
+        Tell('Z');
+        AwaitAnswer('z', "the proxy did not start counting");
+    }
+    // The exchanges of all connections since CountExchanges.
+    int Exchanges() {
+        Tell('N');
+        AwaitAnswer('n', "the proxy did not count");
+        int count = -1;
+        ::fcntl(status_, F_SETFL, 0);
+        const bool heard = ::read(status_, &count, sizeof count) == static_cast<ssize_t>(sizeof count);
+        ::fcntl(status_, F_SETFL, O_NONBLOCK);
+        if (!heard) {
+            throw std::runtime_error("the proxy did not tell its count");
+        }
+        return count;
+    }
+    // Connections made from now on are taken and never answered, as by a server
+    // that stalls logins, or, told false, passed again; those open now pass on.
+    void StallNewConnections(bool stall) {
+        Tell(stall ? 'H' : 'A');
+        AwaitAnswer('x', "the proxy did not answer");
+    }
     // Whether a connection stopped passing the server's bytes after the text.
     bool RepliesFrozen() {
         char answer = 0;
@@ -105,6 +130,8 @@ private:
         int server = -1;
         bool frozen = false;
         bool repliesFrozen = false;
+        // Whether the server sent last, so that the client's next bytes open an exchange.
+        bool answered = true;
     };
 
     static sockaddr_in Loopback(int port) {
@@ -165,6 +192,8 @@ private:
         char trigger[64] = {};
         size_t triggerLength = 0;
         bool refusing = false;
+        bool stalling = false;
+        int exchanges = 0;
         while (true) {
             pollfd entries[2 + 2 * kLinks];
             int used = 0;
@@ -197,10 +226,19 @@ private:
                     count = 0;
                     const char done = 'k';
                     (void)!::write(status, &done, 1);
-                } else if (command == 'X' || command == 'A') {
+                } else if (command == 'X' || command == 'A' || command == 'H') {
                     refusing = command == 'X';
+                    stalling = command == 'H';
                     const char done = 'x';
                     (void)!::write(status, &done, 1);
+                } else if (command == 'Z') {
+                    exchanges = 0;
+                    const char done = 'z';
+                    (void)!::write(status, &done, 1);
+                } else if (command == 'N') {
+                    const char done = 'n';
+                    (void)!::write(status, &done, 1);
+                    (void)!::write(status, &exchanges, sizeof exchanges);
                 } else if (command == 'C') {
                     triggerLength = 0;
                     while (::read(control, &command, 1) == 1 && command != '\0' && triggerLength < 63) {
@@ -215,11 +253,15 @@ private:
                     ::close(client);
                     continue;
                 }
+                if (stalling) {
+                    links[count++] = {client, -1, true, false, true};
+                    continue;
+                }
                 const int server = ::socket(AF_INET, SOCK_STREAM, 0);
                 const sockaddr_in address = Loopback(serverPort);
                 if (client >= 0 && server >= 0 &&
                     ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-                    links[count++] = {client, server, false, false};
+                    links[count++] = {client, server, false, false, true};
                 }
                 continue;
             }
@@ -235,12 +277,17 @@ private:
                         const char frozen = 'R';
                         (void)!::write(status, &frozen, 1);
                     }
+                    exchanges += link.answered ? 1 : 0;
+                    link.answered = false;
                     if (!Pass(link.client, link.server)) {
                         link.client = -1;
                     }
                 }
-                if (entries[3 + 2 * i].revents != 0 && !Pass(link.server, link.client)) {
-                    link.server = -1;
+                if (entries[3 + 2 * i].revents != 0) {
+                    link.answered = true;
+                    if (!Pass(link.server, link.client)) {
+                        link.server = -1;
+                    }
                 }
             }
         }

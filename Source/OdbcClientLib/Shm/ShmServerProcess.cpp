@@ -25,6 +25,7 @@ std::wstring GetShmServerPath(OdbcArchitecture architecture) {
 namespace {
 
 constexpr std::string_view TunablesName = "GLIBC_TUNABLES=";
+constexpr std::size_t ServerStackBytes = 8 * 1024 * 1024;
 
 // The allocator's settings for the i386 server. It runs its driver on threads
 // of its own, and in a process with threads glibc's allocator takes a lock for
@@ -70,6 +71,10 @@ Platform::Process::ChildLaunch MakeShmServerLaunch(OdbcArchitecture architecture
     if (architecture != OdbcArchitecture::Bits64) {
         launch.emulator = "qemu-i386";
     }
+    // The server's threads, and an emulator's, take the stack a thread takes by
+    // default: a client run under a high "ulimit -s" would have them reserve as
+    // much each, against the address-space limit (ulimit -v) the server inherits.
+    launch.stackLimitBytes = ServerStackBytes;
     return launch;
 }
 

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/pidfd.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <type_traits>
 
@@ -60,7 +62,14 @@ void ChildProcess::Terminate() noexcept {
     pid_ = -1;
 }
 
-ChildLauncher::ChildLauncher() : thread_([this] { Run(); }) {}
+namespace {
+
+// The launcher's jobs prepare a start and fork: their data is on the heap.
+constexpr std::size_t kLauncherStackBytes = 256 * 1024;
+
+}  // namespace
+
+ChildLauncher::ChildLauncher() : thread_([this] { Run(); }, kLauncherStackBytes) {}
 
 ChildLauncher::~ChildLauncher() {
     {
@@ -68,7 +77,7 @@ ChildLauncher::~ChildLauncher() {
         stopping_ = true;
     }
     wake_.notify_all();
-    thread_.join();
+    thread_.Join();
 }
 
 void ChildLauncher::Run() {
@@ -102,7 +111,20 @@ struct PreparedLaunch {
     // The emulator's path and argv, when the launch names an emulator on PATH.
     std::string emulatorPath;
     std::vector<char*> emulatorArgv;
+    // The child's stack limit, when it is lowered.
+    std::optional<rlimit> stackLimit;
 };
+
+// The stack limit the launch asks for, when it is below this process's own.
+std::optional<rlimit> LoweredStackLimit(std::size_t bytes) {
+    rlimit limit{};
+    if (bytes == 0 || ::getrlimit(RLIMIT_STACK, &limit) != 0 ||
+        (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur <= bytes)) {
+        return std::nullopt;
+    }
+    limit.rlim_cur = bytes;
+    return limit;
+}
 
 // The first executable file of that name in the folders of PATH; empty when none.
 std::string FindOnPath(const std::string& name) {
@@ -166,6 +188,9 @@ namespace {
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (prepared.stackLimit && ::setrlimit(RLIMIT_STACK, &*prepared.stackLimit) != 0) {
+        ReportAndExit(errorPipe);
+    }
     if (::dup2(prepared.devNull.Get(), 0) < 0 || ::dup2(prepared.devNull.Get(), 1) < 0) {
         ReportAndExit(errorPipe);
     }
@@ -238,6 +263,7 @@ ChildProcess ChildLauncher::Launch(const ChildLaunch& launch, int& error) {
     }
     prepared.program = launch.program.c_str();
     prepared.emulatorPath = FindEmulator(launch.emulator);
+    prepared.stackLimit = LoweredStackLimit(launch.stackLimitBytes);
     std::vector<std::string> emulatorText;
     if (!prepared.emulatorPath.empty()) {
         emulatorText = {launch.emulator, "-0", launch.arguments.empty() ? launch.program : launch.arguments.front(),

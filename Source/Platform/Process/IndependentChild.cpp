@@ -1,6 +1,7 @@
 // Linux independent children: posix_spawn, a pidfd to wait on, waitid to read the status, a reaper thread.
 #include "Platform/Process/IndependentChild.h"
 
+#include "Platform/Threads/SmallStackThread.h"
 #include "SpawnSetup.h"
 
 #include <fcntl.h>
@@ -12,8 +13,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <chrono>
-#include <thread>
 
 extern char** environ;
 
@@ -24,12 +25,17 @@ namespace {
 // such child keeps this simple; the launcher ends every child it waits for, so
 // these are rare.
 void HandToReaper(int pid, Ipc::Descriptor processHandle) noexcept {
+    constexpr std::size_t kReaperStackBytes = 64 * 1024;
     try {
-        std::thread([pid, handle = std::move(processHandle)]() mutable {
-            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
-            handle.Close();
-        }).detach();
+        auto handle = std::make_shared<Ipc::Descriptor>(std::move(processHandle));
+        Threads::SmallStackThread(
+            [pid, handle] {
+                while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+                }
+                handle->Close();
+            },
+            kReaperStackBytes)
+            .Detach();
     } catch (...) {
         // Without a thread the child stays a zombie until this process ends;
         // there is nothing better to do in a destructor.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -13,13 +14,14 @@ namespace Platform::Threads {
 
 struct SmallStackThread::Started {
     pthread_t thread{};
-    std::function<void()> body;
 };
 
 namespace {
 
-void* RunBody(void* started) {
-    static_cast<std::function<void()>*>(started)->operator()();
+// The thread owns its body, so that a detached one outlives its handle.
+void* RunBody(void* body) {
+    const std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(body));
+    (*owned)();
     return nullptr;
 }
 
@@ -27,13 +29,13 @@ void* RunBody(void* started) {
 
 SmallStackThread::SmallStackThread(std::function<void()> body, std::size_t stackBytes)
     : started_(std::make_unique<Started>()) {
-    started_->body = std::move(body);
+    auto owned = std::make_unique<std::function<void()>>(std::move(body));
     pthread_attr_t attributes;
     int error = ::pthread_attr_init(&attributes);
     if (error == 0) {
         error = ::pthread_attr_setstacksize(&attributes, std::max<std::size_t>(stackBytes, PTHREAD_STACK_MIN));
         if (error == 0) {
-            error = ::pthread_create(&started_->thread, &attributes, RunBody, &started_->body);
+            error = ::pthread_create(&started_->thread, &attributes, RunBody, owned.get());
         }
         ::pthread_attr_destroy(&attributes);
     }
@@ -41,6 +43,7 @@ SmallStackThread::SmallStackThread(std::function<void()> body, std::size_t stack
         started_.reset();
         throw std::system_error(error, std::generic_category(), "pthread_create");
     }
+    owned.release();
 }
 
 SmallStackThread::SmallStackThread() = default;
@@ -55,6 +58,13 @@ SmallStackThread& SmallStackThread::operator=(SmallStackThread&& other) noexcept
         started_ = std::move(other.started_);
     }
     return *this;
+}
+
+void SmallStackThread::Detach() {
+    if (started_ != nullptr) {
+        ::pthread_detach(started_->thread);
+        started_.reset();
+    }
 }
 
 void SmallStackThread::Join() {

@@ -39,11 +39,10 @@ struct FastSaveAnswer {
 bool CallSaveProcedure(MetaStatement& statement, const CString& call, const std::vector<CString>& texts,
                        FastSaveAnswer& answer) {
     statement.BindTexts(texts);
-    const auto first = static_cast<SQLUSMALLINT>(texts.size() + 1);
-    SQLBindParameter(statement.Handle(), first, SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_VARCHAR, 0, 0, answer.message,
-                     kFastSaveMessageSize, &answer.messageLength);
-    SQLBindParameter(statement.Handle(), first + 1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &answer.result,
-                     sizeof answer.result, &answer.resultLength);
+    const auto first = static_cast<int>(texts.size() + 1);
+    statement.BindOutput(first, SQL_C_CHAR, SQL_VARCHAR, answer.message, kFastSaveMessageSize, &answer.messageLength);
+    statement.BindOutput(first + 1, SQL_C_SLONG, SQL_INTEGER, &answer.result, sizeof answer.result,
+                         &answer.resultLength);
     return statement.Execute(call, "Attempt to exec Vx_Procedure_Save failed!\n");
 }
 

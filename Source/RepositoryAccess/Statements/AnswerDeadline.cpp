@@ -32,7 +32,13 @@ public:
         }
         const std::uint64_t id = ++lastId_;
         armed_.emplace(id, Entry{deadline, socket});
-        changed_.notify_all();
+        // The watcher wakes by its next deadline all the same: it is woken only for
+        // an earlier one, not for every call, which would cost each call a switch
+        // to it and back.
+        if (deadline < wakeAt_) {
+            wakeAt_ = deadline;
+            changed_.notify_all();
+        }
         return id;
     }
 
@@ -83,6 +89,7 @@ private:
                         ++entry;
                     }
                 }
+                wakeAt_ = next;
                 if (next == Clock::time_point::max()) {
                     changed_.wait(lock);
                 } else {
@@ -99,6 +106,8 @@ private:
     std::map<std::uint64_t, Entry> armed_;
     std::set<std::uint64_t> expired_;
     std::uint64_t lastId_ = 0;
+    // When the watcher wakes next unless woken: its earliest deadline when it looked.
+    Clock::time_point wakeAt_ = Clock::time_point::max();
     bool stopping_ = false;
     Platform::Threads::SmallStackThread thread_;
 };

@@ -25,7 +25,21 @@ std::chrono::milliseconds CVxlMetaCom::AnswerBoundOf(std::chrono::milliseconds l
     return std::max(lockWait, std::chrono::milliseconds(1)) + 2 * LockWaitGrace;
 }
 
-std::chrono::milliseconds CVxlMetaCom::AnswerBound() const { return AnswerBoundOf(metaLockWait); }
+std::chrono::milliseconds CVxlMetaCom::AnswerBound() const {
+    const std::chrono::milliseconds own = AnswerBoundOf(metaLockWait);
+    if (!sharedWaitEnd) {
+        return own;
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*sharedWaitEnd - std::chrono::steady_clock::now());
+    return std::clamp(left, std::chrono::milliseconds(1), own);
+}
+
+void CVxlMetaCom::EndSharedWait() {
+    if (errorLogDepth == 0) {
+        sharedWaitEnd.reset();
+    }
+}
 
 AnswerRoad CVxlMetaCom::AnswerRoadOf(int slot, SQLHDBC connection) const {
     if (connection == nullptr || hdbc[slot] != connection || slotWaits[slot].connection != connection) {

@@ -1,6 +1,7 @@
 // The central check that follows every repository call.
 #include <sqlext.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "RepositoryAccess/DbmsName.h"
@@ -21,7 +22,7 @@ CString WaitText(const CVxlMetaCom& meta, SQLHDBC connection, bool cutOff) {
     CString text;
     if (cutOff) {
         text.Format(" The repository server did not answer within %lld ms; its connection was given up.",
-                    static_cast<long long>(meta.AnswerBound().count()));
+                    static_cast<long long>(CVxlMetaCom::AnswerBoundOf(meta.metaLockWait).count()));
     } else if (std::strcmp(meta.sqlState, "55P03") == 0) {
         text.Format(" It waited %lld ms for a lock that another repository session holds on the rows it needed, "
                     "and gave up.",
@@ -88,10 +89,14 @@ bool CVxlMetaCom::CheckMetaErrorOn(SQLHSTMT statement, int slot, SQLRETURN retur
     if (errorLogDepth == 1) {
         // The caller asks about its own failure: a failing error-row write must not
         // replace that, so it only reaches the log callback.
+        // A row for a failure whose settling took the bound they share is not
+        // waited for: the log has it at once.
         const MetaDiagnostics first(*this);
         const CString driverMessage(errorMessage);
-        if (!CallVxWrkError("E", taskContext.jobName, taskContext.taskName, taskContext.sequence, message,
-                            nativeText, driverMessage, taskContext.taskKey, taskContext.jobKey, "") &&
+        const bool boundLeft = !sharedWaitEnd || std::chrono::steady_clock::now() < *sharedWaitEnd;
+        if (!(boundLeft && CallVxWrkError("E", taskContext.jobName, taskContext.taskName, taskContext.sequence,
+                                          message, nativeText, driverMessage, taskContext.taskKey,
+                                          taskContext.jobKey, "")) &&
             logCallback) {
             CString text = lastError;
             if (std::strcmp(errorMessage, first.errorMessage) != 0) {
@@ -104,6 +109,7 @@ bool CVxlMetaCom::CheckMetaErrorOn(SQLHSTMT statement, int slot, SQLRETURN retur
         logCallback("Recursion error in error logging. Please contact support.", 2);
     }
     errorLogDepth = 0;
+    EndSharedWait();
 
     // A lost link never comes back: drop the connection so the next acquisition of
     // the slot connects afresh instead of failing on the dead one.

@@ -41,6 +41,7 @@ int CVxlMetaCom::TransactionSlotOfThisThread() const {
 }
 
 bool CVxlMetaCom::GetMetaStatement(int& slot, SQLHENV& environment, SQLHDBC& connection, SQLHSTMT& statement) {
+    EndSharedWait();
     slot = 0;
     int free = 0;
     while (free < MetaPoolSize && stmtInUse[free]) {

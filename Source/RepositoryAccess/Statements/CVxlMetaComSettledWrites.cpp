@@ -11,16 +11,19 @@
 #include "OdbcSlotPool/OdbcSlot.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/ExecuteSql.h"
+#include "TransactionIdExchange.h"
 
 // A server that stops answering after a statement was sent (a stopped process, a
 // frozen host, a network that heals later) may still run it when it goes on:
 // the connection's cut, or its loss, says nothing of whether a write or a COMMIT
 // was stored. Told as a failure, a caller's retry would store it twice. So on
 // PostgreSQL every write outside a caller's transaction runs in one of its own,
-// whose id the server gives at its start (txid_current()), and a write or COMMIT
-// whose connection was cut off or lost is settled: its session is ended from a
-// new connection (pg_terminate_backend, which waits for the session to be gone)
-// and the server asked what became of the transaction (txid_status()). A write
+// whose id the server gives at its start (txid_current()) in the same exchange as
+// the write, so that the write costs one exchange more than alone (its COMMIT);
+// a write or COMMIT whose connection was cut off or lost is settled: its session
+// is ended from a new connection (pg_terminate_backend, which waits for the
+// session to be gone) and the server asked what became of the transaction
+// (txid_status()). A write
 // whose COMMIT was never sent cannot be stored, and is told so at once.
 // SQLite keeps the repository in a file of the process's own: a call that runs
 // ends with its outcome known, and there is nothing to settle.
@@ -33,8 +36,11 @@ const char* const kNotSentText = " The write was never sent, so nothing of it wa
 const char* const kUnknownText =
     " Whether it was stored is not known: the repository server could not be asked. Look at the repository "
     "before running it again, or it may be stored twice.";
-// Opens a transaction and asks its id.
-const char* const kBeginWithId = "BEGIN; SELECT txid_current()";
+const char* const kTransactionNotStoredText =
+    " Its transaction's COMMIT was never sent, so nothing of it was stored: it can be run again.";
+const char* const kNoIdText =
+    " The repository server did not tell the id of the write's transaction, which was rolled back: nothing of it "
+    "was stored, and it can be run again.";
 const char* const kStoredTrace =
     "The repository server did not answer the end of a write, and stored it all the same: it is not run again.";
 
@@ -87,18 +93,33 @@ SQLRETURN ToResultWithColumns(SQLHSTMT statement) {
     return rc;
 }
 
-// Runs sql on a statement of its own on the connection, its answer awaited within
-// bound on its road (none known: as the driver waits), and reads the first value
-// when asked.
-SideAnswer RunSide(SQLHDBC connection, AnswerRoad road, std::chrono::milliseconds bound, const CString& sql,
+// Where a statement of the layer's own runs: on the connection's kept statement
+// where it has one, which spares the bridge's ODBC server an allocation and a
+// release for each write, else on a statement of its own for the call.
+struct SideStatement {
+    SQLHDBC connection = nullptr;
+    SQLHSTMT kept = nullptr;
+};
+
+// Runs sql on the side statement, its answer awaited within bound on its road
+// (none known: as the driver waits), and reads the first value when asked.
+SideAnswer RunSide(SideStatement on, AnswerRoad road, std::chrono::milliseconds bound, const CString& sql,
                    bool readsValue) {
     SideAnswer answer;
-    SQLHSTMT statement = nullptr;
-    if (!SQL_SUCCEEDED(SQLAllocStmt(connection, &statement))) {
+    const SQLHDBC connection = on.connection;
+    SQLHSTMT statement = on.kept;
+    if (statement == nullptr && !SQL_SUCCEEDED(SQLAllocStmt(connection, &statement))) {
         return answer;
     }
-    const auto freeStatement =
-        Orlevant::MakeScopeExitThatSwallowsExceptions([statement] { SQLFreeStmt(statement, SQL_DROP); });
+    // A kept statement is left without cursor or binding for its next text.
+    const auto release = Orlevant::MakeScopeExitThatSwallowsExceptions([&on, statement, readsValue] {
+        if (on.kept == nullptr) {
+            SQLFreeStmt(statement, SQL_DROP);
+        } else if (readsValue) {
+            SQLFreeStmt(statement, SQL_CLOSE);
+            SQLBindCol(statement, 1, SQL_C_CHAR, nullptr, 0, nullptr);
+        }
+    });
     std::array<char, 64> value{};
     SQLLEN indicator = SQL_NULL_DATA;
     if (readsValue) {
@@ -129,33 +150,46 @@ SideAnswer RunSide(SQLHDBC connection, AnswerRoad road, std::chrono::millisecond
     return answer;
 }
 
+// The slot's kept statement for the layer's own statements on its connection,
+// allocated at its first use; the driver frees it with the connection.
+SideStatement SideOf(CVxlMetaCom::SlotWaits& waits, SQLHDBC connection) {
+    if (waits.side == nullptr && !SQL_SUCCEEDED(SQLAllocStmt(connection, &waits.side))) {
+        waits.side = nullptr;
+    }
+    return {connection, waits.side};
+}
+
+// The caller's text sent as it is, and its answer read, within the bound.
+SQLRETURN AwaitAlone(CVxlMetaCom& meta, int slot, SQLHDBC connection, const CVxlMetaCom::StatementCall& call) {
+    return meta.AwaitAnswer(slot, connection, [&call] {
+        const SQLRETURN sent = call.send(call.sql);
+        if (!SQL_SUCCEEDED(sent) || !call.read) {
+            return sent;
+        }
+        const SQLRETURN read = call.read();
+        return SQL_SUCCEEDED(read) ? sent : read;
+    });
+}
+
 }  // namespace
 
-SQLRETURN CVxlMetaCom::AwaitStatement(int slot, SQLHDBC connection, const CString& sql,
-                                      const std::function<SQLRETURN()>& call) {
+SQLRETURN CVxlMetaCom::AwaitStatement(int slot, SQLHDBC connection, const StatementCall& call) {
     SlotWaits& waits = slotWaits[slot];
     if (connection == nullptr || waits.connection != connection || waits.backendPid == 0) {
-        return AwaitAnswer(slot, connection, call);
+        return AwaitAlone(*this, slot, connection, call);
     }
-    const AnswerRoad road = AnswerRoadOf(slot, connection);
-    switch (KindOf(sql)) {
-    case StatementKind::Begin: {
-        const SQLRETURN rc = AwaitAnswer(slot, connection, call);
-        waits.inTransaction = SQL_SUCCEEDED(rc);
-        waits.transactionId =
-            waits.inTransaction ? RunSide(connection, road, AnswerBound(), "SELECT txid_current()", true).value
-                                : CString();
-        return rc;
-    }
+    switch (KindOf(call.sql)) {
+    case StatementKind::Begin:
+        return AwaitBegin(slot, connection, call);
     case StatementKind::Rollback:
         waits.inTransaction = false;
         waits.transactionId.Empty();
-        return AwaitAnswer(slot, connection, call);
+        return AwaitAlone(*this, slot, connection, call);
     case StatementKind::Commit: {
         const CString transactionId = waits.transactionId;
         waits.inTransaction = false;
         waits.transactionId.Empty();
-        const SQLRETURN rc = AwaitAnswer(slot, connection, call);
+        const SQLRETURN rc = AwaitAlone(*this, slot, connection, call);
         if (SQL_SUCCEEDED(rc) || !(waits.cut || Orlevant::IsConnectionDead(connection))) {
             return rc;
         }
@@ -163,26 +197,80 @@ SQLRETURN CVxlMetaCom::AwaitStatement(int slot, SQLHDBC connection, const CStrin
     }
     case StatementKind::Write:
         // A write inside the caller's transaction is stored only by its COMMIT.
-        if (waits.inTransaction) {
-            return AwaitAnswer(slot, connection, call);
-        }
-        break;
+        return waits.inTransaction ? AwaitInTransaction(slot, connection, call)
+                                   : AwaitWriteOfItsOwn(slot, connection, call);
     case StatementKind::Other:
-        return AwaitAnswer(slot, connection, call);
+        break;
     }
+    return AwaitAlone(*this, slot, connection, call);
+}
 
-    // The transaction and its id in one exchange.
-    const SideAnswer started = RunSide(connection, road, AnswerBound(), kBeginWithId, true);
-    if (!SQL_SUCCEEDED(started.rc) || started.value.IsEmpty()) {
-        // Nothing was written; a transaction that began is ended with the connection.
-        if (!started.cut && !Orlevant::IsConnectionDead(connection)) {
-            RunSide(connection, road, AnswerBound(), "ROLLBACK", false);
-        }
-        waits.cut = started.cut;
-        waits.outcome = " " + started.message + kNotSentText;
-        return SQL_ERROR;
+SQLRETURN CVxlMetaCom::AwaitInTransaction(int slot, SQLHDBC connection, const StatementCall& call) {
+    SlotWaits& waits = slotWaits[slot];
+    const SQLRETURN rc = AwaitAlone(*this, slot, connection, call);
+    const bool cut = waits.cut;
+    if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA || !(cut || Orlevant::IsConnectionDead(connection))) {
+        return rc;
     }
-    const SQLRETURN rc = AwaitAnswer(slot, connection, call);
+    // The transaction's COMMIT was never sent, so nothing of it can be stored; a
+    // stopped session that goes on later is ended rather than left to hold its locks.
+    waits.inTransaction = false;
+    waits.transactionId.Empty();
+    if (cut) {
+        SettleTransaction(waits.backendPid, CString());
+    }
+    waits.cut = cut;
+    waits.outcome = kTransactionNotStoredText;
+    return rc;
+}
+
+SQLRETURN CVxlMetaCom::AwaitBegin(int slot, SQLHDBC connection, const StatementCall& call) {
+    SlotWaits& waits = slotWaits[slot];
+    const AnswerRoad road = AnswerRoadOf(slot, connection);
+    CString transactionId;
+    SQLRETURN rc = SQL_ERROR;
+    if (call.fillsBuffers) {
+        rc = AwaitAlone(*this, slot, connection, call);
+        if (SQL_SUCCEEDED(rc)) {
+            transactionId = RunSide(SideOf(waits, connection), road, AnswerBound(), kTransactionIdQuery, true).value;
+        }
+    } else {
+        rc = AwaitAnswer(slot, connection,
+                         [&] { return SendWithTransactionId(call, call.sql, false, transactionId); });
+    }
+    waits.inTransaction = SQL_SUCCEEDED(rc);
+    waits.transactionId = waits.inTransaction ? transactionId : CString();
+    if (!waits.inTransaction && (waits.cut || Orlevant::IsConnectionDead(connection))) {
+        waits.outcome = kTransactionNotStoredText;
+    }
+    return rc;
+}
+
+SQLRETURN CVxlMetaCom::AwaitWriteOfItsOwn(int slot, SQLHDBC connection, const StatementCall& call) {
+    SlotWaits& waits = slotWaits[slot];
+    const AnswerRoad road = AnswerRoadOf(slot, connection);
+    CString transactionId;
+    SQLRETURN rc = SQL_ERROR;
+    if (call.fillsBuffers) {
+        // The write's answer comes only to a text of its own: the transaction and
+        // its id are asked in an exchange before it.
+        const SideAnswer started =
+            RunSide(SideOf(waits, connection), road, AnswerBound(), CString("BEGIN; ") + kTransactionIdQuery, true);
+        if (!SQL_SUCCEEDED(started.rc) || started.value.IsEmpty()) {
+            // Nothing was written; a transaction that began is ended with the connection.
+            if (!started.cut && !Orlevant::IsConnectionDead(connection)) {
+                RunSide(SideOf(waits, connection), road, AnswerBound(), "ROLLBACK", false);
+            }
+            waits.cut = started.cut;
+            waits.outcome = " " + started.message + kNotSentText;
+            return SQL_ERROR;
+        }
+        transactionId = started.value;
+        rc = AwaitAlone(*this, slot, connection, call);
+    } else {
+        // The transaction, its id and the write in one exchange.
+        rc = AwaitAnswer(slot, connection, [&] { return SendWithTransactionId(call, "BEGIN", true, transactionId); });
+    }
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
         const bool cut = waits.cut;
         if (cut || Orlevant::IsConnectionDead(connection)) {
@@ -194,18 +282,24 @@ SQLRETURN CVxlMetaCom::AwaitStatement(int slot, SQLHDBC connection, const CStrin
             }
             waits.outcome = kNotStoredText;
         } else {
-            RunSide(connection, road, AnswerBound(), "ROLLBACK", false);
+            RunSide(SideOf(waits, connection), road, AnswerBound(), "ROLLBACK", false);
         }
         waits.cut = cut;
         return rc;
     }
-    const SideAnswer commit = RunSide(connection, road, AnswerBound(), "COMMIT", false);
+    if (transactionId.IsEmpty()) {
+        // A COMMIT whose answer were lost could not be settled: it is not sent.
+        RunSide(SideOf(waits, connection), road, AnswerBound(), "ROLLBACK", false);
+        waits.outcome = kNoIdText;
+        return SQL_ERROR;
+    }
+    const SideAnswer commit = RunSide(SideOf(waits, connection), road, AnswerBound(), "COMMIT", false);
     if (SQL_SUCCEEDED(commit.rc)) {
         return rc;
     }
     waits.cut = commit.cut;
     if (commit.cut || Orlevant::IsConnectionDead(connection)) {
-        const SQLRETURN settled = Settled(slot, SQL_ERROR, SettleTransaction(waits.backendPid, started.value));
+        const SQLRETURN settled = Settled(slot, SQL_ERROR, SettleTransaction(waits.backendPid, transactionId));
         return SQL_SUCCEEDED(settled) ? rc : settled;
     }
     waits.outcome = " " + commit.message;
@@ -217,6 +311,7 @@ SQLRETURN CVxlMetaCom::Settled(int slot, SQLRETURN failed, TransactionOutcome ou
     switch (outcome) {
     case TransactionOutcome::Stored:
         // The connection is gone all the same: the pool finds it dead and connects afresh.
+        EndSharedWait();
         waits.cut = false;
         waits.outcome.Empty();
         TraceMessage(kStoredTrace);
@@ -232,8 +327,10 @@ SQLRETURN CVxlMetaCom::Settled(int slot, SQLRETURN failed, TransactionOutcome ou
 }
 
 CVxlMetaCom::TransactionOutcome CVxlMetaCom::SettleTransaction(int backendPid, const CString& transactionId) {
-    // The whole settling, the login included, takes one bound more at most.
+    // The whole settling, the login included, takes one bound more at most, and
+    // the report of the write's failure shares it (sharedWaitEnd).
     const auto until = std::chrono::steady_clock::now() + AnswerBound();
+    sharedWaitEnd = until;
     const auto left = [until] {
         return std::max(std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()),
                         std::chrono::milliseconds(1));
@@ -260,19 +357,19 @@ CVxlMetaCom::TransactionOutcome CVxlMetaCom::SettleTransaction(int backendPid, c
     }
     CString sql;
     sql.Format("SET statement_timeout = %lld", static_cast<long long>((left() + LockWaitGrace).count()));
-    RunSide(connection, road, left() + LockWaitGrace, sql, false);
+    RunSide({connection}, road, left() + LockWaitGrace, sql, false);
     if (transactionId.IsEmpty()) {
         // Nothing to learn: the session is only told to end.
         sql.Format("SELECT pg_terminate_backend(%d)", backendPid);
-        RunSide(connection, road, left(), sql, true);
+        RunSide({connection}, road, left(), sql, true);
         return TransactionOutcome::NotStored;
     }
     // The server waits for the session to be gone within the bound: a session that
     // ends commits what it was committing, or nothing.
     sql.Format("SELECT pg_terminate_backend(%d, %lld)", backendPid, static_cast<long long>(left().count()));
-    RunSide(connection, road, left() + LockWaitGrace, sql, true);
+    RunSide({connection}, road, left() + LockWaitGrace, sql, true);
     sql.Format("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %d", backendPid);
-    const SideAnswer still = RunSide(connection, road, LockWaitGrace, sql, true);
+    const SideAnswer still = RunSide({connection}, road, LockWaitGrace, sql, true);
     if (!SQL_SUCCEEDED(still.rc) || still.value != "0") {
         return TransactionOutcome::Unknown;
     }
@@ -280,7 +377,7 @@ CVxlMetaCom::TransactionOutcome CVxlMetaCom::SettleTransaction(int backendPid, c
         return TransactionOutcome::Unknown;
     }
     sql.Format("SELECT txid_status(%s)", transactionId.GetString());
-    const SideAnswer status = RunSide(connection, road, LockWaitGrace, sql, true);
+    const SideAnswer status = RunSide({connection}, road, LockWaitGrace, sql, true);
     if (status.value == "committed") {
         return TransactionOutcome::Stored;
     }

@@ -75,7 +75,13 @@ bool CVxlMetaCom::RunWorkProcedure(const CString& call, const std::vector<CStrin
     if (MetaDatabaseType != DbTeradata) {
         text += "}";
     }
-    const SQLRETURN rc = AwaitStatement(slot, connection, text, [&] { return ExecuteSql(statement, text); });
+    const auto send = [statement](const CString& sent) { return ExecuteSql(statement, sent); };
+    const SQLRETURN rc = AwaitStatement(slot, connection,
+                                        {.statement = statement,
+                                         .sql = text,
+                                         .fillsBuffers = MetaDatabaseType == DbOracle,
+                                         .send = send,
+                                         .read = {}});
     // Either way the slot is released, which unbinds the values before they go away.
     if (CheckMetaError(slot, rc, text, failureMessage, false, true, true, false, true)) {
         return false;

@@ -52,14 +52,16 @@ SQLRETURN MetaStatement::ExecuteUnchecked(const CString& sql) { return ExecuteRe
 SQLRETURN MetaStatement::ExecuteReadingRows(const CString& sql, SQLLEN* rows) {
     lastSql_ = sql;
     textColumns_.StartResult();
-    return meta_.AwaitStatement(slot_, connection_, sql, [&] {
-        const SQLRETURN executed = textColumns_.Execute(statement_, connection_, sql);
-        if (rows == nullptr || !SQL_SUCCEEDED(executed)) {
-            return executed;
-        }
-        const SQLRETURN counted = SQLRowCount(statement_, rows);
-        return SQL_SUCCEEDED(counted) ? executed : counted;
-    });
+    CVxlMetaCom::StatementCall call{
+        .statement = statement_,
+        .sql = sql,
+        .fillsBuffers = textColumns_.Any() || !intColumns_.empty() || outputsBound_,
+        .send = [this](const CString& text) { return textColumns_.Execute(statement_, connection_, text); },
+        .read = {}};
+    if (rows != nullptr) {
+        call.read = [this, rows] { return SQLRowCount(statement_, rows); };
+    }
+    return meta_.AwaitStatement(slot_, connection_, call);
 }
 
 SQLRETURN MetaStatement::FetchUnchecked() {
@@ -168,6 +170,13 @@ void MetaStatement::BindText(int parameter, const CString& text) {
     boundTexts_.Bind(statement_, parameter, text, SQL_VARCHAR);
 }
 
+void MetaStatement::BindOutput(int parameter, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLPOINTER buffer,
+                               SQLLEN length, SQLLEN* indicator) {
+    SQLBindParameter(statement_, static_cast<SQLUSMALLINT>(parameter), SQL_PARAM_OUTPUT, cType, sqlType, 0, 0, buffer,
+                     length, indicator);
+    outputsBound_ = true;
+}
+
 void MetaStatement::BindTexts(const std::vector<CString>& texts) {
     for (size_t i = 0; i < texts.size(); ++i) {
         BindText(static_cast<int>(i) + 1, texts[i]);
@@ -179,6 +188,7 @@ void MetaStatement::Reset() {
     SQLFreeStmt(statement_, SQL_UNBIND);
     SQLFreeStmt(statement_, SQL_RESET_PARAMS);
     boundTexts_.Clear();
+    outputsBound_ = false;
     textColumns_.Clear();
     intColumns_.clear();
 }

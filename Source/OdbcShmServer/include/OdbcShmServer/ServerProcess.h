@@ -5,12 +5,12 @@
 #include "OdbcShmServer/ServerRequests.h"
 
 #include "Platform/Ipc/SharedChannel.h"
+#include "Platform/Threads/SmallStackThread.h"
 
 #include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
-#include <thread>
 
 namespace Orlevant {
 
@@ -38,7 +38,7 @@ private:
     Platform::Ipc::CancelSignal stop_;
     std::atomic<std::uint32_t> threadId_{0};
     std::atomic<bool> ended_{false};
-    std::thread thread_;
+    Platform::Threads::SmallStackThread thread_;
 };
 
 class ServerProcess {

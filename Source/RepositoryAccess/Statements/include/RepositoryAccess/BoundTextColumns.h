@@ -78,6 +78,8 @@ public:
     // Forgets every column, the stored lengths and the rows counted: the statement's
     // columns have been unbound.
     void Clear();
+    // Whether a text column is bound.
+    bool Any() const { return !texts_.empty(); }
     // A new result: its rows are counted from 1.
     void StartResult() { rows_ = 0; }
     // Counts the row just fetched. Empty when each bound value is whole; otherwise

@@ -327,6 +327,9 @@ public:
         // told it (txid_current()), empty else.
         bool inTransaction = false;
         CString transactionId{};
+        // The statement the layer's own statements (the COMMIT of a write of its
+        // own) run on, kept for the connection's life: none until the first.
+        SQLHSTMT side = nullptr;
         // Whether the slot's last call had its connection cut off, and what became
         // of a write or commit whose end the call could not see; both for the check
         // of that call alone, which reports and clears them.
@@ -334,8 +337,15 @@ public:
         CString outcome{};
     };
     SlotWaits slotWaits[MetaPoolSize] = {};
-    // How long a call waits for the server's answer before its connection is cut off.
+    // How long a call waits for the server's answer before its connection is cut
+    // off: AnswerBoundOf(metaLockWait), or less, what is left of the settling of a
+    // write whose end was not seen, while the failure of that write is reported.
     std::chrono::milliseconds AnswerBound() const;
+    // The end of the one bound that the settling of a write and the report of its
+    // failure (the error row) share, set while they run.
+    std::optional<std::chrono::steady_clock::time_point> sharedWaitEnd;
+    // Forgets sharedWaitEnd unless the failure it is for is being reported.
+    void EndSharedWait();
     // The road of the slot's connection's answers: its socket (-1 when it is not
     // known), or the bridge's ODBC server.
     AnswerRoad AnswerRoadOf(int slot, SQLHDBC connection) const;
@@ -364,14 +374,33 @@ public:
 
     /// @name Writes whose end the caller could not see (CVxlMetaComSettledWrites.cpp)
     /// @{
-    // Runs call, the execution of sql on the slot's connection, as AwaitAnswer
-    // does. On PostgreSQL a write (INSERT, UPDATE, DELETE, MERGE, a procedure
-    // call) outside the caller's transaction runs in a transaction of its own, and
-    // a write or COMMIT whose connection was cut off or lost is settled before the
-    // call returns: the server's session is ended from a new connection and the
-    // server asked whether the transaction committed. Stored, the call succeeds;
-    // not stored or not known, it fails with the slot's outcome saying which.
-    SQLRETURN AwaitStatement(int slot, SQLHDBC connection, const CString& sql, const std::function<SQLRETURN()>& call);
+    // A caller's statement text as AwaitStatement sends it.
+    struct StatementCall {
+        SQLHSTMT statement = nullptr;
+        CString sql;
+        // Whether sql's answer is written into buffers of the caller's: bound
+        // result columns, into which a result the layer read before sql's own
+        // would be fetched, or output parameters, which PostgreSQL's driver fills
+        // only for a text of one statement. Such a text is sent alone.
+        bool fillsBuffers = false;
+        // Executes a text on the statement the caller's way: sql itself, or a text
+        // made of sql whose results before sql's own the layer reads itself.
+        std::function<SQLRETURN(const CString& text)> send;
+        // Reads what the caller needs of sql's answer (its row count), once the
+        // statement stands at sql's first result and before a write is committed;
+        // nothing when empty.
+        std::function<SQLRETURN()> read;
+    };
+    // Sends call's text on the slot's connection and reads its answer within
+    // AnswerBound, as AwaitAnswer does. On PostgreSQL a write (INSERT, UPDATE,
+    // DELETE, MERGE, a procedure call) outside the caller's transaction runs in a
+    // transaction of its own, opened and its id asked in the same exchange as the
+    // write, and a write or COMMIT whose connection was cut off or lost is settled
+    // before the call returns: the server's session is ended from a new connection
+    // and the server asked whether the transaction committed. Stored, the call
+    // succeeds; not stored or not known, it fails with the slot's outcome saying
+    // which. The caller's statement answers as if its text had run alone.
+    SQLRETURN AwaitStatement(int slot, SQLHDBC connection, const StatementCall& call);
     enum class TransactionOutcome { Stored, NotStored, Unknown };
     /// @}
 
@@ -1111,6 +1140,14 @@ private:
     // With no transactionId (a transaction that never asked to commit) the
     // session is only told to end, and the outcome is NotStored.
     TransactionOutcome SettleTransaction(int backendPid, const CString& transactionId);
+    // AwaitStatement's write outside the caller's transaction: opened, sent,
+    // committed, and settled where its end was not seen.
+    SQLRETURN AwaitWriteOfItsOwn(int slot, SQLHDBC connection, const StatementCall& call);
+    // AwaitStatement's write inside the caller's transaction, which tells when it
+    // was cut that nothing of the transaction was stored.
+    SQLRETURN AwaitInTransaction(int slot, SQLHDBC connection, const StatementCall& call);
+    // AwaitStatement's BEGIN of a caller's transaction, which notes its id.
+    SQLRETURN AwaitBegin(int slot, SQLHDBC connection, const StatementCall& call);
     // The call's result for outcome: success when stored, else failed with the
     // slot's outcome telling which.
     SQLRETURN Settled(int slot, SQLRETURN failed, TransactionOutcome outcome);

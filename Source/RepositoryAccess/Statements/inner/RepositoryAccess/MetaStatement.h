@@ -90,6 +90,10 @@ public:
     // executions: the value goes to the driver as data, never as statement text.
     // The statement keeps its own copy until Reset.
     void BindText(int parameter, const CString& text);
+    // Binds buffer as output parameter number parameter (from 1) of the next
+    // executions, which the driver fills from the statement's answer; until Reset.
+    void BindOutput(int parameter, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLPOINTER buffer, SQLLEN length,
+                    SQLLEN* indicator);
     // Binds each of texts in order as input parameters 1, 2, ... of the next
     // executions: the values of a statement text written with a "?" for each.
     void BindTexts(const std::vector<CString>& texts);
@@ -133,6 +137,8 @@ private:
     std::vector<const IntColumn*> intColumns_;
     // Parameter values stay where the driver was told they are until Reset.
     Orlevant::TextParameters boundTexts_;
+    // Whether output parameters are bound since the last Reset.
+    bool outputsBound_ = false;
 };
 
 // RunStoredValueCheck on a pool statement, and a value at fault fails too:

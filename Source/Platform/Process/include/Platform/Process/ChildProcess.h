@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Platform/Ipc/SharedChannel.h"
+#include "Platform/Threads/SmallStackThread.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -27,6 +28,10 @@ struct ChildLaunch {
     // the kernel cannot (exec fails with ENOEXEC): started as "<emulator> -0
     // argv[0] program argv[1]...". Empty: no second try.
     std::string emulator;
+    // The child's stack limit ("ulimit -s"), which its threads and an emulator's
+    // take as their stacks' size, lowered to this many bytes where it is higher;
+    // 0 leaves the owner's.
+    std::size_t stackLimitBytes = 0;
 };
 
 // The path of the first executable file of that name in the folders of PATH,
@@ -82,7 +87,7 @@ private:
     std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;
     bool stopping_ = false;
-    std::thread thread_;
+    Platform::Threads::SmallStackThread thread_;
 };
 
 // The whole environment of this process as "NAME=value" entries.

@@ -7,8 +7,10 @@
 
 namespace Platform::Threads {
 
-// A thread started with std::thread reserves the system's default stack (8 MiB),
-// which counts against an address-space limit (ulimit -v) as soon as it starts.
+// A thread started with std::thread reserves the system's default stack, as much
+// as "ulimit -s" gives the main thread (8 MiB by default, often far more), which
+// counts against an address-space limit (ulimit -v) as soon as it starts: every
+// thread of the program is one of these, with a stack of its own size.
 // A watcher that only waits and takes a lock needs a fraction of it: this one
 // reserves stackBytes. Joined by Join or at destruction.
 class SmallStackThread {
@@ -27,6 +29,9 @@ public:
     bool Joinable() const { return started_ != nullptr; }
     // Waits for the thread to end; does nothing when none runs.
     void Join();
+    // Lets the thread run on unjoined: it owns its body, and its resources go
+    // when it ends. Does nothing when none runs.
+    void Detach();
 
 private:
     struct Started;
