@@ -1,15 +1,20 @@
 // A repository query on SQLite that the process has run before runs as one statement, its texts still judged whole.
 #include <gtest/gtest.h>
 
+#include <sqlext.h>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "OwnDataSource.h"
 #include "RepositoryAccess/CVxlMetaCom.h"
 #include "RepositoryAccess/MetaStatement.h"
+#include "RepositoryAccess/StoredValueCheck.h"
 #include "RepositorySuite.h"
 #include "TempDir.h"
 #include "_COMMON/DatabaseTypes.h"
@@ -66,11 +71,12 @@ protected:
 
     std::filesystem::path Trace() const { return folder_ / "trace.txt"; }
 
-    // What the driver prepared: every statement, and those that read a query's rows
-    // with the stored lengths beside them.
+    // What the driver prepared: every statement, those that read a query's rows
+    // with the stored lengths beside them, and those that learn a query's columns.
     struct Prepared {
         long statements = 0;
         long storedLengthReads = 0;
+        long columnLearnings = 0;
     };
 
     // The statements the driver prepared while read ran times on a repository core
@@ -91,6 +97,10 @@ protected:
         for (size_t at = trace.find(line); at != std::string::npos; at = trace.find(line, at + 1)) {
             ++prepared.statements;
             prepared.storedLengthReads += trace.compare(at + line.size(), 17, "WITH stored_rows(") == 0 ? 1 : 0;
+            // The statement's text runs on over its own line breaks up to the next one's.
+            const std::string text = trace.substr(at + line.size(), trace.find(line, at + 1) - at - line.size());
+            prepared.columnLearnings +=
+                text.starts_with("SELECT * FROM (") && text.find(") LIMIT 0") != std::string::npos ? 1 : 0;
         }
         return prepared;
     }
@@ -102,8 +112,9 @@ protected:
 
 // The readers the repository read bench times: a read of an object's columns, a
 // scan for a short name, a read by key. Once each has run, each further run of it
-// prepares only its queries, each read with the stored lengths beside its columns:
-// no statement of its own to learn a query's columns.
+// prepares only its queries, each read with the stored lengths beside its columns
+// (a check of stored values answers numbers and runs as it stands): no statement
+// of its own to learn a query's columns.
 TEST_P(OneStatementReadsTest, AReaderRunAgainPreparesOneStatement) {
     const struct {
         const char* name;
@@ -137,7 +148,7 @@ TEST_P(OneStatementReadsTest, AReaderRunAgainPreparesOneStatement) {
         PreparedBy(reader.read, 1);
         const Prepared again = PreparedBy(reader.read, 3);
         EXPECT_GT(again.storedLengthReads, 0);
-        EXPECT_EQ(again.statements, again.storedLengthReads);
+        EXPECT_EQ(again.columnLearnings, 0);
     }
 }
 
@@ -229,6 +240,98 @@ TEST_P(OneStatementReadsTest, AQueryThatNamesItsColumnsRunsAsOneStatementTheFirs
     values.clear();
     EXPECT_FALSE(read(meta, values));
     EXPECT_NE(meta.lastError.Find("The value of b in row 1 holds a NUL character"), -1) << meta.lastError.str();
+}
+
+// How SQLite stores each value of a wide read is told to each bound text, whichever
+// of the answers that carry the stored forms holds its column (one answer for
+// every 31 columns: across the bridge each result column bound is a call of its
+// own). Values of every form, seeded at random, in columns bound as text, as
+// integers or not at all.
+TEST_P(OneStatementReadsTest, EachTextOfAWideReadIsJudgedByHowSqliteStoresIt) {
+    constexpr int kColumns = 2 * kColumnsPerStoredForm + 8;
+    constexpr int kRows = 24;
+    enum class Stored { Text, TextWithNul, Blob, Integer, Null };
+    const char* const literals[] = {"'whole'", "'cut' || char(0) || 'tail'", "x'6869'", "42", "NULL"};
+    std::string columns;
+    for (int column = 1; column <= kColumns; ++column) {
+        columns += ", c" + std::to_string(column) + " TEXT";
+    }
+    db->Execute("CREATE TABLE one_statement_reads (k INTEGER" + columns + ")");
+    std::mt19937 random(20261218);
+    std::uniform_int_distribution<int> form(0, 4);
+    std::vector<std::vector<Stored>> stored(kRows, std::vector<Stored>(kColumns));
+    for (int row = 0; row < kRows; ++row) {
+        std::string values = std::to_string(row);
+        for (int column = 0; column < kColumns; ++column) {
+            // The first row holds a NUL in each column, the second a BLOB, so that
+            // every place of every answer is reached.
+            stored[row][column] = row == 0 ? Stored::TextWithNul
+                                  : row == 1 ? Stored::Blob
+                                             : static_cast<Stored>(form(random));
+            values += ", " + std::string(literals[static_cast<int>(stored[row][column])]);
+        }
+        db->Execute("INSERT INTO one_statement_reads VALUES (" + values + ")");
+    }
+    MetaStatement statement(meta);
+    ASSERT_TRUE(statement.Acquired()) << meta.lastError.str();
+    std::vector<std::unique_ptr<TextColumn>> texts(kColumns);
+    std::vector<IntColumn> numbers(kColumns);
+    CString select = "SELECT c1";
+    for (int column = 1; column <= kColumns; ++column) {
+        if (column > 1) {
+            select.AppendFormat(", c%d", column);
+        }
+        // Every fifth column is read as a number, every seventh not at all.
+        if (column % 5 == 0) {
+            statement.Bind(column, numbers[column - 1]);
+        } else if (column % 7 != 0) {
+            texts[column - 1] = std::make_unique<TextColumn>(64);
+            statement.Bind(column, *texts[column - 1]);
+        }
+    }
+    ASSERT_TRUE(SQL_SUCCEEDED(statement.ExecuteUnchecked(select + " FROM one_statement_reads ORDER BY k")))
+        << meta.lastError.str();
+    SQLSMALLINT resultColumns = 0;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLNumResultCols(statement.Handle(), &resultColumns)));
+    EXPECT_EQ(resultColumns, kColumns + StoredFormColumns(kColumns));
+    for (int row = 0; row < kRows; ++row) {
+        ASSERT_TRUE(SQL_SUCCEEDED(statement.FetchUnchecked())) << "row " << row;
+        for (int column = 0; column < kColumns; ++column) {
+            if (!texts[column]) {
+                continue;
+            }
+            SCOPED_TRACE("row " + std::to_string(row) + ", column " + std::to_string(column + 1));
+            EXPECT_EQ(texts[column]->HoldsNul(), stored[row][column] == Stored::TextWithNul);
+            EXPECT_EQ(texts[column]->StoredAsBytes(), stored[row][column] == Stored::Blob);
+        }
+    }
+    EXPECT_EQ(statement.FetchUnchecked(), SQL_NO_DATA);
+}
+
+// A check of stored values reads its answers as numbers: its query runs as it
+// stands, no stored forms beside it, and no text can be bound to it.
+TEST_P(OneStatementReadsTest, ACheckOfStoredValuesRunsItsQueryAsItStands) {
+    db->Execute("CREATE TABLE one_statement_reads (a TEXT, b TEXT)");
+    db->Execute("INSERT INTO one_statement_reads VALUES ('1', 'cut' || char(0) || 'tail')");
+    const auto check = [](CVxlMetaCom& core) {
+        MetaStatement statement(core);
+        StoredValueCheck stored({{"a", StoredForm::Text}, {"b", StoredForm::Text}},
+                                "FROM one_statement_reads ORDER BY a");
+        return !RefuseStoredValueFaults(statement, stored, "Attempt to check has failed!\n") &&
+               core.lastError.Find("The value of b in row 1 holds a NUL character") != -1;
+    };
+    const Prepared prepared = PreparedBy(check, 1);
+    EXPECT_EQ(prepared.statements, 1);
+    EXPECT_EQ(prepared.storedLengthReads, 0);
+
+    MetaStatement statement(meta);
+    ASSERT_TRUE(statement.Acquired()) << meta.lastError.str();
+    statement.ReadNumbersOnly();
+    TextColumn text(16);
+    EXPECT_THROW(statement.Bind(1, text), std::logic_error);
+    statement.Reset();
+    EXPECT_NO_THROW(statement.Bind(1, text));
+    EXPECT_THROW(statement.ReadNumbersOnly(), std::logic_error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, OneStatementReadsTest, ::testing::ValuesIn(SqliteOnly()), VxlTest::DatabaseName);

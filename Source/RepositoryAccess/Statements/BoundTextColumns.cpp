@@ -4,8 +4,10 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 
 #include "CommonBaseLib/Utf8Conversion.h"
 #include "OdbcClientLib/DiagnosticRecord.h"
@@ -14,7 +16,6 @@
 #include "SelectList.h"
 #include "StoredLengthQueries.h"
 
-using Orlevant::IntColumn;
 using Orlevant::TextColumn;
 
 namespace {
@@ -60,17 +61,16 @@ namespace {
 // The name under which the stored-length form reads the query's rows.
 const char* const kStoredRows = "stored_rows";
 
-// What the stored-text column of the form answers for a value: a whole text, a
-// text holding a NUL, a BLOB; NULL for a number or NULL.
+// What the stored-form answers tell of one value, in two bits: a whole text, a
+// number or NULL; a text holding a NUL; a BLOB.
 constexpr int kWholeText = 0;
 constexpr int kTextWithNul = 1;
-constexpr int kBytes = -1;
+constexpr int kBytes = 2;
+constexpr int kBitsPerColumn = 2;
+constexpr std::int64_t kColumnBits = (std::int64_t{1} << kBitsPerColumn) - 1;
 
-std::optional<Orlevant::StoredTextForm> StoredTextOf(const IntColumn& answer) {
-    if (answer.IsNull()) {
-        return std::nullopt;
-    }
-    switch (answer.Value()) {
+Orlevant::StoredTextForm StoredTextOf(std::int64_t answer) {
+    switch (answer) {
         case kWholeText:
             return Orlevant::StoredTextForm::Whole;
         case kTextWithNul:
@@ -82,11 +82,13 @@ std::optional<Orlevant::StoredTextForm> StoredTextOf(const IntColumn& answer) {
 
 }  // namespace
 
+int StoredFormColumns(int columns) { return (columns + kColumnsPerStoredForm - 1) / kColumnsPerStoredForm; }
+
 CString WithStoredLengths(const CString& sql, const std::vector<CString>& names) {
     CString body = sql;
     body.Trim();
     body.TrimRight(";");
-    CString columns, items, lengths;
+    CString columns, items, forms;
     for (size_t i = 1; i <= names.size(); ++i) {
         CString name = names[i - 1];
         name.Replace("\"", "\"\"");
@@ -94,14 +96,15 @@ CString WithStoredLengths(const CString& sql, const std::vector<CString>& names)
         items.AppendFormat("%sc%zu AS \"%s\"", i > 1 ? ", " : "", i, name.GetString());
         // The NUL is looked for in characters: a byte length counts the database's
         // own encoding (UTF-16 bytes in a UTF-16 database), which the driver's
-        // UTF-8 length never matches.
-        lengths.AppendFormat(
-            ", CASE typeof(c%zu) WHEN 'text' THEN CASE WHEN instr(c%zu, char(0)) > 0 THEN %d ELSE %d END "
-            "WHEN 'blob' THEN %d END",
-            i, i, kTextWithNul, kWholeText, kBytes);
+        // UTF-8 length never matches. SQLite's << and | bind alike, left to right:
+        // each term is closed.
+        const size_t place = (i - 1) % kColumnsPerStoredForm;
+        forms.AppendFormat("%s((CASE typeof(c%zu) WHEN 'text' THEN instr(c%zu, char(0)) > 0 WHEN 'blob' THEN %d "
+                           "ELSE %d END) << %zu)",
+                           place == 0 ? ", " : " | ", i, i, kBytes, kWholeText, place * kBitsPerColumn);
     }
     // The line break ends a comment that closes the reader's text.
-    return CString("WITH ") + kStoredRows + "(" + columns + ") AS (" + body + "\n) SELECT " + items + lengths +
+    return CString("WITH ") + kStoredRows + "(" + columns + ") AS (" + body + "\n) SELECT " + items + forms +
            " FROM " + kStoredRows;
 }
 
@@ -159,7 +162,7 @@ SQLRETURN BoundTextColumns::Execute(SQLHSTMT statement, SQLHDBC connection, cons
     UnbindStoredLengths(statement);
     CString start = sql;
     start.TrimLeft();
-    if (start.Left(6).CompareNoCase("SELECT") != 0 || !StoresValuesLoosely(connection)) {
+    if (numbersOnly_ || start.Left(6).CompareNoCase("SELECT") != 0 || !StoresValuesLoosely(connection)) {
         return ExecuteSql(statement, sql);
     }
     // A query whose form the process made already runs once, as it is; so does
@@ -197,35 +200,42 @@ SQLRETURN BoundTextColumns::ExecuteWithStoredLengths(SQLHSTMT statement, const S
     const SQLRETURN rc = ExecuteSql(statement, query.sql);
     if (SQL_SUCCEEDED(rc)) {
         queryColumns_ = query.columns;
-        for (int column = 1; column <= query.columns; ++column) {
-            storedLengths_[column].BindTo(statement, query.columns + column);
+        for (int form = 1; form <= StoredFormColumns(query.columns); ++form) {
+            StoredForms& answer = storedForms_[form];
+            answer = {};
+            SQLBindCol(statement, static_cast<SQLUSMALLINT>(query.columns + form), SQL_C_SBIGINT, &answer.bits,
+                       sizeof answer.bits, &answer.indicator);
         }
     }
     return rc;
 }
 
 void BoundTextColumns::UnbindStoredLengths(SQLHSTMT statement) {
-    for (const auto& [column, length] : storedLengths_) {
-        SQLBindCol(statement, static_cast<SQLUSMALLINT>(queryColumns_ + column), SQL_C_SBIGINT, nullptr, 0, nullptr);
+    for (const auto& [form, answer] : storedForms_) {
+        SQLBindCol(statement, static_cast<SQLUSMALLINT>(queryColumns_ + form), SQL_C_SBIGINT, nullptr, 0, nullptr);
     }
-    storedLengths_.clear();
+    storedForms_.clear();
     queryColumns_ = 0;
 }
 
 void BoundTextColumns::Forget(int column) {
     texts_.erase(column);
-    // A reader that binds a column of its own where a stored length was leaves
-    // that length unread.
+    // A reader that binds a column of its own where stored forms were leaves
+    // those forms unread.
     if (column > queryColumns_) {
-        storedLengths_.erase(column - queryColumns_);
+        storedForms_.erase(column - queryColumns_);
     }
 }
 
 void BoundTextColumns::TakeStoredLengths() {
     for (const auto& [column, text] : texts_) {
-        const auto length = storedLengths_.find(column);
-        if (length != storedLengths_.end()) {
-            text->TellStored(StoredTextOf(length->second));
+        if (column > queryColumns_) {
+            continue;
+        }
+        const auto form = storedForms_.find((column - 1) / kColumnsPerStoredForm + 1);
+        if (form != storedForms_.end() && form->second.indicator != SQL_NULL_DATA) {
+            const int place = (column - 1) % kColumnsPerStoredForm;
+            text->TellStored(StoredTextOf((form->second.bits >> (place * kBitsPerColumn)) & kColumnBits));
         }
     }
 }
@@ -269,7 +279,17 @@ CString CutTextRefusal(std::initializer_list<DescribedText> texts, const CString
     return FirstRefusal(texts, owner, CutTextRefusal);
 }
 
+void BoundTextColumns::ReadNumbersOnly() {
+    if (Any()) {
+        throw std::logic_error("A query with a text column bound is read as numbers alone");
+    }
+    numbersOnly_ = true;
+}
+
 void BoundTextColumns::Bind(SQLHSTMT statement, int column, TextColumn& text) {
+    if (numbersOnly_) {
+        throw std::logic_error("A text column is bound to a query read as numbers alone");
+    }
     Forget(column);
     text.BindTo(statement, column);
     texts_[column] = &text;
@@ -277,8 +297,9 @@ void BoundTextColumns::Bind(SQLHSTMT statement, int column, TextColumn& text) {
 
 void BoundTextColumns::Clear() {
     texts_.clear();
-    storedLengths_.clear();
+    storedForms_.clear();
     rows_ = 0;
+    numbersOnly_ = false;
 }
 
 CString BoundTextColumns::RefusalOfRow(SQLHSTMT statement) {

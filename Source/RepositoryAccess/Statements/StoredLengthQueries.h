@@ -8,8 +8,8 @@
 
 #include "Platform/Mfc/CString.h"
 
-// A query in the form that reads each of its columns followed, in the same rows,
-// by the length SQLite stores for it (WithStoredLengths).
+// A query in the form that reads its columns followed, in the same rows, by how
+// SQLite stores each (WithStoredLengths).
 struct StoredLengthQuery {
     int columns = 0;  // the query's own columns
     CString sql;

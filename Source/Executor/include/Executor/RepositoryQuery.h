@@ -28,6 +28,9 @@ public:
     void Bind(int column, TextColumn& text) { textColumns_.Bind(Handle(), column, text); }
     // Binds target as result column `column`; each row's value is checked for range.
     void Bind(int column, IntColumn& target);
+    // The next query's rows are read through integer columns alone, until Reset
+    // (BoundTextColumns::ReadNumbersOnly).
+    void ReadNumbersOnly() { textColumns_.ReadNumbersOnly(); }
     // Binds text as input parameter number parameter (from 1) of the next
     // executions: the value reaches the driver as data, never as statement text.
     void BindText(int parameter, const CString& text);

@@ -68,6 +68,11 @@ public:
     // The columns that form takes are learned once per query text for the process
     // (StoredLengthQueries): a text run before runs as one statement.
     SQLRETURN Execute(SQLHSTMT statement, SQLHDBC connection, const CString& sql);
+    // The next query's rows are read through integer columns alone (a check's
+    // answers): it runs as it stands, its stored forms would tell nothing. Binding
+    // a text before the next Clear is a logic_error, as is calling this with a text
+    // bound.
+    void ReadNumbersOnly();
     // After a fetch on statement: tells each bound text how its value is stored.
     void TakeStoredLengths();
     // Binds text to result column column of statement, in place of what that
@@ -95,16 +100,31 @@ private:
     // keeps a binding from one query to the next.
     void UnbindStoredLengths(SQLHSTMT statement);
 
+    // One answer of the stored-length form: how each of its columns is stored.
+    struct StoredForms {
+        SQLBIGINT bits = 0;
+        SQLLEN indicator = SQL_NULL_DATA;
+    };
+
     std::map<int, Orlevant::TextColumn*> texts_;
-    // The stored length of each column of the running query, by the column's
-    // number, when it has them: bound at that number past the query's own columns.
-    std::map<int, Orlevant::IntColumn> storedLengths_;
+    // The stored forms of the running query's columns, by the number of their
+    // answer (1 for its first kColumnsPerStoredForm columns), when it has them:
+    // bound at that number past the query's own columns.
+    std::map<int, StoredForms> storedForms_;
     int queryColumns_ = 0;
     long rows_ = 0;
+    bool numbersOnly_ = false;
 };
 
+// The columns whose stored forms one answer of the stored-length form tells, two
+// bits each in a 64-bit integer.
+constexpr int kColumnsPerStoredForm = 31;
+// The answers the stored-length form of a query of columns columns adds to them.
+int StoredFormColumns(int columns);
 // The query that reads what sql, a SELECT of the columns named names, reads, in the
-// same order, each column under its own name, followed by one column per column:
-// how it is stored (0 a text without NUL, 1 a text holding a NUL, -1 a BLOB, NULL
-// a number or NULL).
+// same order, each column under its own name, followed by StoredFormColumns answers:
+// how each column is stored, two bits from the lowest up for the answer's first
+// column on (0 a text without NUL, a number or NULL; 1 a text holding a NUL; 2 a
+// BLOB). One answer for many columns: each bound column is a call more for a
+// driver across the bridge.
 CString WithStoredLengths(const CString& sql, const std::vector<CString>& names);

@@ -55,9 +55,9 @@ public:
     bool Execute(const CString& sql, const CString& failureMessage, const MetaCheck& check = {});
     // Runs sql without the central check; the driver's result. Like every call of
     // the statement it waits for the server's answer within the wait bound
-    // (CVxlMetaCom::AwaitAnswer). On SQLite a SELECT runs with the stored lengths
+    // (CVxlMetaCom::AwaitAnswer). On SQLite a SELECT runs with the stored forms
     // of its columns behind them (WithStoredLengths): the statement describes the
-    // reader's columns and then as many more.
+    // reader's columns and then one more for each 31 of them.
     SQLRETURN ExecuteUnchecked(const CString& sql);
     // Fetches the next row without the central check or the row's refusals; the
     // driver's result. The bound texts know their stored lengths all the same, so
@@ -86,6 +86,9 @@ public:
 
     void Bind(int column, TextColumn& target);
     void Bind(int column, IntColumn& target);
+    // The next query's rows are read through integer columns alone, until Reset
+    // (BoundTextColumns::ReadNumbersOnly).
+    void ReadNumbersOnly() { textColumns_.ReadNumbersOnly(); }
     // Binds text as input parameter number parameter (from 1) of the next
     // executions: the value goes to the driver as data, never as statement text.
     // The statement keeps its own copy until Reset.

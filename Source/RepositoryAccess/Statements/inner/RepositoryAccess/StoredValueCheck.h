@@ -93,6 +93,8 @@ bool RunStoredValueCheck(Statement& statement, StoredValueCheck& check, const Me
     if (!StoresValuesLoosely(statement.Connection())) {
         return true;
     }
+    // Its answers are numbers: the query runs as it stands.
+    statement.ReadNumbersOnly();
     Orlevant::IntColumn answer;
     statement.Bind(1, answer);
     for (size_t i = 0; i < check.Parameters().size(); ++i) {
