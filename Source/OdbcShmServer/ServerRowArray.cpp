@@ -76,7 +76,7 @@ void ServerRowArray::RowValues(std::vector<BoundValue>& values) const {
     for (std::size_t at = 0; at < arrays_.size(); ++at) {
         const ColumnArray& array = arrays_[at];
         const std::size_t offset = next_ * static_cast<std::size_t>(array.length);
-        values[at] = OutgoingValue(array.number, array.cType, array.travel, array.bytes.data() + offset,
+        values[at] = OutgoingValue(array.number, array.cType, array.travel, array.bytes.get() + offset,
                                    array.travelLength, array.indicators[next_]);
     }
 }
@@ -189,9 +189,10 @@ bool ServerRowArray::Bind(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, const
         array.length = buffer->length;
         array.travel = TravelOf(array.cType);
         array.travelLength = buffer->TravelLength(array.travel);
-        array.bytes.assign(std::max<std::size_t>(rows * static_cast<std::size_t>(buffer->length), 1), 0);
+        array.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(
+            std::max<std::size_t>(rows * static_cast<std::size_t>(buffer->length), 1));
         array.indicators.assign(rows, 0);
-        const SQLRETURN result = backEnd.SQLBindCol(statement, number, array.cType, array.bytes.data(), array.length,
+        const SQLRETURN result = backEnd.SQLBindCol(statement, number, array.cType, array.bytes.get(), array.length,
                                                     array.indicators.data());
         if (!SQL_SUCCEEDED(result)) {
             refused_ = true;
