@@ -26,23 +26,5 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tools/
 # check here, so this run leaves out there what the plain run leaves out on its
 # emulated roads (tools/emulated-name-tests.sh keeps one test of each kind of text).
 source tools/emulated-name-tests.sh
-# On the bridged road ("_32") this build runs its x86-64 server and the same drivers
-# as in process: a test of what lies above the ODBC calls (the executor's reading of
-# names and texts, its output and reports, the repository values it reads, the
-# target operations' statements) runs there the same checked code as on "_64" with
-# the bridge in between. The bridge itself stays checked by its own tests and by the
-# road's tests of what crosses it (stops and cancels, long texts, streamed and array
-# batches, logins, limits, hostile runs, values of every kind, the general road), on
-# both roads; the plain run keeps every test on both.
-above_the_calls='CodeText|RoleWord|StatementReading|PostgresQuoting|Identifier|PostgresIdentifier|BracketName|'\
-'EscapedLiteral|LookupStatement|LookupFailure|OutputLoss|OutputFile|RunEndsInReport|ReportLines|StoredValueLimit|'\
-'SavedCode|RepositoryKeys|WideRepositoryKeys|CreateTable|CreateTableOnPostgreSql|HostileNames|NameDoor|'\
-'NameDoorServerCount|TableOperations|TableOperationsOnPostgreSql|Views|ViewsOnPostgreSql|TableValidation|'\
-'TableValidationOnPostgreSql|SqlBlock|IndexOperations|IndexOperationsOnPostgreSql|CommentsSequences|'\
-'CommentLiterals|CommentLiteralsOnPostgreSql|TableRecreation|TableRecreationOnPostgreSql|TableMoveRename|'\
-'TableMoveRenameOnPostgreSql|StatisticsDatabase|StatisticsDatabaseOnPostgreSql|StorageOnDatabases|'\
-'StorageOnDatabasesOnPostgreSql|DatabaseColumns|DatabaseColumnsOnPostgreSql|CatalogNamesOnPostgreSql|'\
-'CatalogValuesOnPostgreSql'
-checked_above_the_calls_once="^[A-Za-z]+/(${above_the_calls})Test\\..*_32( |\$)"
 stage "sanitized tests" ctest --test-dir build-sanitized --output-on-failure -j "$(tools/test-slots.sh)" \
-  -E "AMissingInstallerFailsAndUnloadsTheDriverManagerAgain|$emulated_name_tests|$checked_above_the_calls_once"
+  -E "AMissingInstallerFailsAndUnloadsTheDriverManagerAgain|$emulated_name_tests"
