@@ -189,8 +189,12 @@ bool ServerRowArray::Bind(IVxOdbcBackEnd& backEnd, VxOdbcHandle statement, const
         array.length = buffer->length;
         array.travel = TravelOf(array.cType);
         array.travelLength = buffer->TravelLength(array.travel);
-        array.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(
-            std::max<std::size_t>(rows * static_cast<std::size_t>(buffer->length), 1));
+        const std::size_t arrayBytes = std::max<std::size_t>(rows * static_cast<std::size_t>(buffer->length), 1);
+        // A text or fixed-size value travels as far as the driver wrote it; a
+        // binary one as far as the binding's measured extent, which may reach past
+        // a shorter value: only those arrays start cleared.
+        array.bytes = array.travel.measured ? std::make_unique<std::uint8_t[]>(arrayBytes)
+                                            : std::make_unique_for_overwrite<std::uint8_t[]>(arrayBytes);
         array.indicators.assign(rows, 0);
         const SQLRETURN result = backEnd.SQLBindCol(statement, number, array.cType, array.bytes.get(), array.length,
                                                     array.indicators.data());

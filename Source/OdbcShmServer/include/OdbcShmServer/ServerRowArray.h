@@ -105,9 +105,10 @@ private:
         SQLLEN length = 0;        // of one element
         ValueTravel travel;       // of cType, for each of its values
         SQLLEN travelLength = 0;  // ServerBuffer::TravelLength
-        // Left as allocated: the driver writes each value of a fetched row, and
-        // only what it wrote travels (ValueExtent). A result of a few rows touches
-        // a few pages of its arrays, not all of them.
+        // Left as allocated but for binary values (Bind): the driver writes each
+        // value of a fetched row, and what travels of a text or fixed-size value
+        // is what it wrote. A result of a few rows touches a few pages of its
+        // arrays, not all of them.
         std::unique_ptr<std::uint8_t[]> bytes;
         std::vector<SQLLEN> indicators;
     };
