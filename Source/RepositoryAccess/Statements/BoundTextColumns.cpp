@@ -233,10 +233,14 @@ void BoundTextColumns::TakeStoredLengths() {
             continue;
         }
         const auto form = storedForms_.find((column - 1) / kColumnsPerStoredForm + 1);
-        if (form != storedForms_.end() && form->second.indicator != SQL_NULL_DATA) {
-            const int place = (column - 1) % kColumnsPerStoredForm;
-            text->TellStored(StoredTextOf((form->second.bits >> (place * kBitsPerColumn)) & kColumnBits));
+        if (form == storedForms_.end()) {
+            continue;
         }
+        // An answer SQLite gave as NULL tells nothing, not the row before's form.
+        const int place = (column - 1) % kColumnsPerStoredForm;
+        text->TellStored(form->second.indicator == SQL_NULL_DATA
+                             ? std::nullopt
+                             : std::optional(StoredTextOf((form->second.bits >> (place * kBitsPerColumn)) & kColumnBits)));
     }
 }
 
