@@ -17,8 +17,15 @@ elseif(VXL_SANITIZE)
   # they took no longer than with -O1, while the build took half the time. Line
   # tables are all the reports need, and a third less to compile than full debug
   # information.
-  add_compile_options(-O0 -g1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # The undefined-behaviour checks end the program with a trap instruction where they
+  # fail, and the memory checker prints the trap's stack (handle_sigill, set by
+  # tools/test-sanitized.sh). Reported through their runtime instead, GCC gives every
+  # check a descriptor that AddressSanitizer pads and registers as a global: 21 MB of
+  # data in VxlSQL, registered at every start and read by every leak scan, which
+  # doubled a checked program's start and end. The runtime alone can check a value's
+  # dynamic type (vptr); every other check stays on.
+  add_compile_options(-O0 -g1 -fsanitize=address,undefined -fsanitize-undefined-trap-on-error -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address)
   # The checker's metadata gives a program hundreds of thousands of relocations,
   # which a position-independent program applies at every start, a page fault for
   # every page they touch. The tests start VxlSQL and the servers thousands of

@@ -16,10 +16,10 @@ tools/build-sanitized.sh "$@"
 # it puts it before the sanitizer's runtime, which is harmless here.
 export LD_PRELOAD="libodbc.so.2 libodbcinst.so.2"
 # psqlODBC asks malloc for a text buffer of a negative length's worth of bytes
-# (SQLColAttributeW, in process) and answers the failure itself.
-export ASAN_OPTIONS=verify_asan_link_order=0:detect_stack_use_after_return=1:allocator_may_return_null=1
+# (SQLColAttributeW, in process) and answers the failure itself. A failed
+# undefined-behaviour check is a trap instruction: the memory checker prints its stack.
+export ASAN_OPTIONS=verify_asan_link_order=0:detect_stack_use_after_return=1:allocator_may_return_null=1:handle_sigill=1
 export LSAN_OPTIONS=suppressions=$PWD/tools/sanitizers/lsan.supp
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tools/sanitizers/ubsan.supp
 # The one test that proves the driver manager is unloaded cannot pass while it is
 # preloaded. The road's name tests run on the in-process roads; on the bridged roads
 # they carry the same statements through the server, which the bridge's own tests
