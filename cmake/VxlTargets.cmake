@@ -25,6 +25,20 @@ function(vxl_set_warnings target)
   endif()
 endfunction()
 
+# vxl_compile_tests_for_a_quick_build(): the tests' own code, in this folder and those
+# added after, compiles unoptimised with line tables, whatever the build type (a third
+# less to compile; a failure's stack still names the line), and their programs are
+# linked at fixed addresses: every test starts its program afresh, and such a
+# program has no relocations of its own to apply at each start.
+macro(vxl_compile_tests_for_a_quick_build)
+  foreach(config DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)
+    set(CMAKE_CXX_FLAGS_${config} "")
+    set(CMAKE_C_FLAGS_${config} "")
+  endforeach()
+  set_directory_properties(PROPERTIES COMPILE_OPTIONS "-O0;-g1")
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
+endmacro()
+
 # vxl_add_library(<name> SOURCES ... [DEPENDS ...])
 function(vxl_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
