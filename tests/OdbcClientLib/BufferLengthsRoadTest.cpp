@@ -95,7 +95,7 @@ struct Column {
     const char* postgreSql;  // nullptr: not on PostgreSQL
 };
 
-const Column Columns[] = {
+const Column TableColumnsOfEveryType[] = {
     {"i", "INTEGER", "INTEGER"},
     {"d", "DOUBLE PRECISION", "DOUBLE PRECISION"},
     {"n", "NUMERIC(12,3)", "NUMERIC(12,3)"},
@@ -266,7 +266,7 @@ protected:
         RoadSession session(Source(), Orlevant::OdbcArchitecture::Bits64);
         ASSERT_TRUE(session.Runs("DROP TABLE IF EXISTS vxl_length_test"));
         std::string create = "CREATE TABLE vxl_length_test (id INTEGER";
-        for (const Column& column : Columns) {
+        for (const Column& column : TableColumnsOfEveryType) {
             const char* type = IsPostgreSql() ? column.postgreSql : column.sqlite;
             if (type != nullptr) {
                 create += std::string(", ") + column.name + " " + type;
@@ -287,7 +287,7 @@ protected:
 
     std::vector<const Column*> TableColumns() const {
         std::vector<const Column*> columns;
-        for (const Column& column : Columns) {
+        for (const Column& column : TableColumnsOfEveryType) {
             if ((IsPostgreSql() ? column.postgreSql : column.sqlite) != nullptr) {
                 columns.push_back(&column);
             }

@@ -35,7 +35,7 @@ ScriptedAnswer FailingFirstFetch() {
     return {SQL_SUCCESS, {set}};
 }
 
-structVxlObject FactTable() {
+structVxlObject SalesFactTable() {
     structVxlObject object;
     object.objKey = 5;
     object.objType = static_cast<int>(ObjectType::FactTable);
@@ -50,7 +50,7 @@ TEST_F(ReaderFailureTextsTest, EachReaderNamesWhatItSought) {
     structVxlRelationship relationship;
     CString text, rangeStart, rangeEnd;
     structVxlViewInfo view;
-    structVxlObject viewObject = FactTable();
+    structVxlObject viewObject = SalesFactTable();
     viewObject.objType = static_cast<int>(ObjectType::View);
     const int factType = static_cast<int>(ObjectType::FactTable);
     const struct {
@@ -67,15 +67,15 @@ TEST_F(ReaderFailureTextsTest, EachReaderNamesWhatItSought) {
         {"one relationship, fetch", {{"WHERE tj.tj_relationship_key=5", FailingFirstFetch()}},
          [&] { return meta->GetRelationship(5, relationship); }, "Attempt to read meta relationships has failed!\n"},
         {"stored statistics command, query", {{"WHERE ta_obj_key = 5 AND ta_type = 'S'", FailingQuery()}},
-         [&] { return meta->GetStatisticsCommand(FactTable(), 11, text); },
+         [&] { return meta->GetStatisticsCommand(SalesFactTable(), 11, text); },
          "Attempt to find object stats has failed!\n"},
         {"stored statistics command, fetch", {{"WHERE ta_obj_key = 5 AND ta_type = 'S'", FailingFirstFetch()}},
-         [&] { return meta->GetStatisticsCommand(FactTable(), 11, text); },
+         [&] { return meta->GetStatisticsCommand(SalesFactTable(), 11, text); },
          "Attempt to read object stats has failed!\n"},
         {"default statistics command, fetch",
          {{"WHERE ta_obj_key = 5 AND ta_type = 'S'", NoRows()},
           {"WHERE ta_obj_key = 0 AND ta_type = 'S'", FailingFirstFetch()}},
-         [&] { return meta->GetStatisticsCommand(FactTable(), 11, text); },
+         [&] { return meta->GetStatisticsCommand(SalesFactTable(), 11, text); },
          "Attempt to read object stats has failed!\n"},
         {"view definition, fetch", {{"vx_view_tab WHERE vt_obj_key = 5", FailingFirstFetch()}},
          [&] { return meta->GetViewInfo(viewObject, view, false); }, "Attempt to read view info has failed!\n"},

@@ -68,23 +68,23 @@ RawHttpPeer::Script LargeReply(const std::string& head, std::size_t chunkSize) {
     };
 }
 
-const std::string Head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
+const std::string OkHead = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
 const std::string Chunked = "Transfer-Encoding: chunked\r\n";
 
 const std::pair<const char*, RawHttpPeer::Script> LargeReplies[] = {
-    {"under its length", LargeReply(Head + "Content-Length: " + std::to_string(LargeBody) + "\r\n\r\n", 0)},
-    {"in chunks of 64 KiB", LargeReply(Head + Chunked + "\r\n", Block)},
-    {"in one chunk", LargeReply(Head + Chunked + "\r\n", LargeBody)},
-    {"in chunks of 1 MiB under a length", LargeReply(Head + "Content-Length: 5\r\n" + Chunked + "\r\n", 16 * Block)},
-    {"read to the close", LargeReply(Head + "\r\n", 0)},
+    {"under its length", LargeReply(OkHead + "Content-Length: " + std::to_string(LargeBody) + "\r\n\r\n", 0)},
+    {"in chunks of 64 KiB", LargeReply(OkHead + Chunked + "\r\n", Block)},
+    {"in one chunk", LargeReply(OkHead + Chunked + "\r\n", LargeBody)},
+    {"in chunks of 1 MiB under a length", LargeReply(OkHead + "Content-Length: 5\r\n" + Chunked + "\r\n", 16 * Block)},
+    {"read to the close", LargeReply(OkHead + "\r\n", 0)},
     {"read to the close, HTTP/1.0", LargeReply("HTTP/1.0 200 OK\r\n\r\n", 0)},
-    {"read to the close after an interim reply", LargeReply("HTTP/1.1 100 Continue\r\n\r\n" + Head + "\r\n", 0)},
+    {"read to the close after an interim reply", LargeReply("HTTP/1.1 100 Continue\r\n\r\n" + OkHead + "\r\n", 0)},
 };
 
 // Run in a child copy of this test binary by the next test: large replies read
 // with little memory to spare, each read whole or failed, one line per reply.
 TEST(ReplyMemoryVictim, DISABLED_ReadsLargeRepliesWithLittleMemoryToSpare) {
-    RawHttpPeer warmUp([](RawHttpConnection& c) { c.Write(Head + "Content-Length: 2\r\n\r\nok"); });
+    RawHttpPeer warmUp([](RawHttpConnection& c) { c.Write(OkHead + "Content-Length: 2\r\n\r\nok"); });
     ASSERT_EQ(EvaluatedText(warmUp.Port(), 30s), "ok");
     const rlim_t headroom = std::strtoull(std::getenv("VXL_REPLY_VICTIM_HEADROOM_MIB"), nullptr, 10) << 20;
     const rlimit limit{MappedBytes() + headroom, RLIM_INFINITY};
@@ -142,7 +142,7 @@ int HoldTheResolverPipe() {
 // Run in a child copy of this test binary by the next test, HOSTALIASES naming a
 // pipe: the resolver's look-up of a name without dots waits on it until it has a writer.
 TEST(SlowResolverVictim, DISABLED_CallsGoOnWhileANameHangsInTheResolver) {
-    RawHttpPeer peer([](RawHttpConnection& c) { c.Write(Head + "Content-Length: 2\r\n\r\nok"); });
+    RawHttpPeer peer([](RawHttpConnection& c) { c.Write(OkHead + "Content-Length: 2\r\n\r\nok"); });
     int writer = -1;
     // The end of the pipe's writer ends the resolver's look-up.
     const auto endLookUp = [&writer] {
@@ -186,7 +186,7 @@ TEST(SlowResolver, ACallEndsAtItsDeadlineAndOthersGoOnWhileTheResolverHangs) {
 // pipe: 200 calls at once to names whose lookups all hang. It ends with the lookups
 // still hanging.
 TEST(SlowResolverVictim, DISABLED_HangingLookupsHoldAFewThreadsAndEachCallEndsInTime) {
-    RawHttpPeer peer([](RawHttpConnection& c) { c.Write(Head + "Content-Length: 2\r\n\r\nok"); });
+    RawHttpPeer peer([](RawHttpConnection& c) { c.Write(OkHead + "Content-Length: 2\r\n\r\nok"); });
     ASSERT_EQ(EvaluatedText(peer.Port(), 20s, "127.0.0.1"), "ok");
     const std::size_t threadsBefore = ThreadCount();
     auto first = EvaluationOf(peer.Port(), 300ms, "vxlhang0");

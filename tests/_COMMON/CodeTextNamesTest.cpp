@@ -21,7 +21,7 @@ std::string Why(const std::string& before, const std::string& value, const std::
     return refusal ? refusal->why.str() : "";
 }
 
-struct Case {
+struct NameAroundCase {
     const char* name;
     std::string before;
     std::string after;
@@ -34,7 +34,7 @@ const std::string kLong63 = "road_" + std::string(58, 'l');
 // Each join and computation a body may make of the name: with 63 bytes, each made the
 // name of the table itself out of a longer one.
 TEST(CodeTextNamesTest, NameIsCountedWithWhatTheCodeCouldJoinToIt) {
-    const Case joins[] = {
+    const NameAroundCase joins[] = {
         {"format() then ||", "DO $$ BEGIN EXECUTE format('TRUNCATE TABLE %I', '", "') || '_stage'; END $$"},
         {"quote_ident() then ||", "DO $$ BEGIN EXECUTE 'TRUNCATE TABLE ' || quote_ident('", "') || '_stage'; END $$"},
         {"upper()", "DO $$ BEGIN EXECUTE upper('TRUNCATE TABLE ", "') || '_STAGE'; END $$"},
@@ -54,7 +54,7 @@ TEST(CodeTextNamesTest, NameIsCountedWithWhatTheCodeCouldJoinToIt) {
          "CREATE FUNCTION pg_temp.t(s text) RETURNS void AS $$ BEGIN EXECUTE 'TRUNCATE TABLE ",
          "' || s; END $$ LANGUAGE plpgsql"},
     };
-    for (const Case& c : joins) {
+    for (const NameAroundCase& c : joins) {
         const std::string why = Why(c.before, kLong63, c.after);
         EXPECT_EQ(why.rfind("a name of ", 0), 0u) << c.name << ": " << why;
         EXPECT_NE(why.find("more than the 63 that Greenplum keeps"), std::string::npos) << c.name << ": " << why;
@@ -80,7 +80,7 @@ TEST(CodeTextNamesTest, NameIsCountedWithWhatTheCodeCouldJoinToIt) {
 // none are refused in them, however the code joins them; top-level code is read as
 // the grammar reads it.
 TEST(CodeTextNamesTest, RoleWordsInTextThatMayRunAsCode) {
-    const Case publicPlaces[] = {
+    const NameAroundCase publicPlaces[] = {
         {"quote_ident()", "DO $$ BEGIN EXECUTE 'GRANT SELECT ON ' || quote_ident('t') || ' TO ' || quote_ident('",
          "'); END $$"},
         {"format() of quote_ident()", "DO $$ BEGIN EXECUTE format('GRANT SELECT ON t TO %s', quote_ident('",
@@ -90,11 +90,11 @@ TEST(CodeTextNamesTest, RoleWordsInTextThatMayRunAsCode) {
         {"a user mapping if not exists", "CREATE USER MAPPING IF NOT EXISTS FOR ", " SERVER s"},
         {"a log text that reads like a grant", "INSERT INTO note VALUES ('tables owned by ", " loaded')"},
     };
-    for (const Case& c : publicPlaces) {
+    for (const NameAroundCase& c : publicPlaces) {
         EXPECT_NE(Why(c.before, "public", c.after), "") << c.name;
         EXPECT_EQ(Why(c.before, "sales", c.after), "") << c.name;
     }
-    const Case nonePlaces[] = {
+    const NameAroundCase nonePlaces[] = {
         {"set_config() of lower()", "SELECT set_config('role', lower('", "'), false)"},
         {"set_config() of a cast setting", "SELECT set_config('role'::text, '", "', false)"},
         {"set_config() of a dollar-quoted setting", "SELECT set_config($r$role$r$, '", "', false)"},
@@ -102,7 +102,7 @@ TEST(CodeTextNamesTest, RoleWordsInTextThatMayRunAsCode) {
         {"a quoted setting", "SET \"role\" TO ", ""},
         {"SET LOCAL", "SET LOCAL role = ", ""},
     };
-    for (const Case& c : nonePlaces) {
+    for (const NameAroundCase& c : nonePlaces) {
         EXPECT_NE(Why(c.before, "none", c.after), "") << c.name;
     }
     EXPECT_EQ(Why("DO $$ BEGIN EXECUTE 'GRANT SELECT ON t TO ' || lower('", "public", "'); END $$"),
@@ -110,14 +110,14 @@ TEST(CodeTextNamesTest, RoleWordsInTextThatMayRunAsCode) {
               "literals and bodies hold a role place (GRANT ... TO): write $TABLE$ where no literal or body of its "
               "statement names a role");
     // data compared with a column named role or owner, and the statement's own comments
-    const Case plainPlaces[] = {
+    const NameAroundCase plainPlaces[] = {
         {"WHERE owner =", "SELECT 1 FROM t WHERE owner = '", "'"},
         {"WHERE role =", "SELECT 1 FROM t WHERE role = '", "'"},
         {"a setting of another name", "SELECT set_config('search_path', '", "', false)"},
         {"a comment that reads like a grant", "-- grant to ", "\nSELECT 1"},
         {"a log text", "DO $$ BEGIN RAISE NOTICE 'loaded %', '", "'; END $$"},
     };
-    for (const Case& c : plainPlaces) {
+    for (const NameAroundCase& c : plainPlaces) {
         EXPECT_EQ(Why(c.before, "public", c.after), "") << c.name;
     }
 }
