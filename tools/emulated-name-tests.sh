@@ -14,8 +14,11 @@
 # (BracketName), and the questions the road asks of the server and its driver for
 # the rules of names: SQLGetInfo on SQLite (TypeNotKnownGetsItsOwnServersRules) and
 # the server's settings and a bound name counted in its character set
-# (NameIsCountedInTheServersCharacterSet).
-emulated_name_tests='^Databases/((TokenValue|RefusedReference|NamePlacement)RoadTest\..*|PostgresQuotingRoadTest\.'\
+# (NameIsCountedInTheServersCharacterSet). The words that never stand for a role
+# (RoleWord, RolePlacesTakeNoWordOfEveryRole) are refused before the run sends a
+# statement of its procedure, but for one DO block, of the kind NameInACodeBody sends.
+emulated_name_tests='^Databases/((TokenValue|RefusedReference|NamePlacement|RoleWord)RoadTest\..*|'\
+'StatementReadingRoadTest\.RolePlacesTakeNoWordOfEveryRole|PostgresQuotingRoadTest\.'\
 '(NameInALiteralThatAShellRunsRunsNoCommand|NameOfWordsInALiteralRunAsCodeNeverActs|'\
 'NameTheServerWouldCutOrReadAsAWordNeverActs|DocumentedWordsHoldTheServersOwn)|'\
 'IdentifierRoadTest\.QuotedNameBesideNameTextNeverActs|PostgresIdentifierRoadTest\.'\

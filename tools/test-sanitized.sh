@@ -21,10 +21,12 @@ export LD_PRELOAD="libodbc.so.2 libodbcinst.so.2"
 export ASAN_OPTIONS=verify_asan_link_order=0:detect_stack_use_after_return=1:allocator_may_return_null=1:handle_sigill=1
 export LSAN_OPTIONS=suppressions=$PWD/tools/sanitizers/lsan.supp
 # The one test that proves the driver manager is unloaded cannot pass while it is
-# preloaded. The road's name tests run on the in-process roads; on the bridged roads
+# preloaded. The check of how CTest counts a failed set-up builds a probe of its own,
+# without the checks, and runs it through CTest: the plain run's check is the whole of
+# it. The road's name tests run on the in-process roads; on the bridged roads
 # they carry the same statements through the server, which the bridge's own tests
 # check here, so this run leaves out there what the plain run leaves out on its
 # emulated roads (tools/emulated-name-tests.sh keeps one test of each kind of text).
 source tools/emulated-name-tests.sh
 stage "sanitized tests" ctest --test-dir build-sanitized --output-on-failure -j "$(tools/test-slots.sh)" \
-  -E "AMissingInstallerFailsAndUnloadsTheDriverManagerAgain|$emulated_name_tests"
+  -E "AMissingInstallerFailsAndUnloadsTheDriverManagerAgain|ASetUpFailureFailsInCTest|$emulated_name_tests"
