@@ -1,4 +1,4 @@
-// Linux children: fork and exec from a launcher thread with PR_SET_PDEATHSIG, pidfd, waitpid.
+// Linux children: vfork and exec from a launcher thread with PR_SET_PDEATHSIG, pidfd, waitpid.
 #include "Platform/Process/ChildProcess.h"
 
 #include <fcntl.h>
@@ -7,11 +7,13 @@
 #include <sys/pidfd.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <future>
 #include <map>
@@ -64,7 +66,8 @@ void ChildProcess::Terminate() noexcept {
 
 namespace {
 
-// The launcher's jobs prepare a start and fork: their data is on the heap.
+// The launcher's jobs prepare a start on the heap; the child runs on this stack until
+// it execs.
 constexpr std::size_t kLauncherStackBytes = 256 * 1024;
 
 }  // namespace
@@ -98,8 +101,8 @@ void ChildLauncher::Run() {
 
 namespace {
 
-// Everything the child needs, prepared before the fork: after it only
-// async-signal-safe calls may run.
+// Everything the child needs, prepared before the vfork: after it only
+// async-signal-safe calls may run, and none that writes this process's memory.
 struct PreparedLaunch {
     std::vector<char*> argv;
     std::vector<char*> envp;
@@ -170,12 +173,42 @@ namespace {
     ::_exit(127);
 }
 
-// Runs in the child between fork and exec; reports a failure through the pipe.
+// The kernel's form of a signal action, as rt_sigaction reads and writes it.
+struct KernelSignalAction {
+    void (*handler)(int);
+    unsigned long flags;
+    void (*restorer)();
+    std::uint64_t mask;
+};
+
+// Until it execs, the child of a vfork runs on this process's memory, where a handler
+// of this process would run too: every signal this process catches goes back to its
+// default action, through the system call itself (a sanitizer's sigaction keeps
+// tables of its own in that memory). The C library's own signals are left alone, as
+// its posix_spawn leaves them.
+void ResetCaughtSignals() {
+    for (int signal = 1; signal < _NSIG; ++signal) {
+        if (signal >= 32 && signal < SIGRTMIN) {
+            continue;
+        }
+        KernelSignalAction action{};
+        if (::syscall(SYS_rt_sigaction, signal, nullptr, &action, sizeof(action.mask)) != 0 ||
+            action.handler == SIG_DFL || action.handler == SIG_IGN) {
+            continue;
+        }
+        const KernelSignalAction byDefault{SIG_DFL, 0, nullptr, 0};
+        ::syscall(SYS_rt_sigaction, signal, &byDefault, nullptr, sizeof(byDefault.mask));
+    }
+}
+
+// Runs in the child between vfork and exec, every signal blocked; reports a failure
+// through the pipe.
 [[noreturn]] void StartChild(const PreparedLaunch& prepared, int errorPipe, pid_t parent) {
+    ResetCaughtSignals();
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
         ReportAndExit(errorPipe);
     }
-    // The launcher may have ended between the fork and the line above.
+    // The launcher may have ended between the vfork and the line above.
     if (::getppid() != parent) {
         ::_exit(127);
     }
@@ -285,13 +318,24 @@ ChildProcess ChildLauncher::Launch(const ChildLaunch& launch, int& error) {
         Ipc::Descriptor readEnd(pipeEnds[0]);
         Ipc::Descriptor writeEnd(pipeEnds[1]);
         const pid_t parent = ::getpid();
-        const pid_t pid = ::fork();
-        if (pid < 0) {
-            error = errno;
-            return {};
-        }
+        // vfork: the child borrows this process's memory until it execs, where fork
+        // copied its page tables and made every page it wrote afterwards fault again
+        // (a quarter of a memory-checked VxlSQL's time on the bridged road). Nothing
+        // of this process may run in the child: every signal stays blocked until the
+        // child has put the caught ones back to their default action.
+        sigset_t all;
+        sigset_t previous;
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+        const pid_t pid = ::vfork();
         if (pid == 0) {
             StartChild(prepared, writeEnd.Get(), parent);
+        }
+        const int launchError = errno;
+        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        if (pid < 0) {
+            error = launchError;
+            return {};
         }
         writeEnd.Close();
         ChildProcess child(pid, Ipc::Descriptor(::pidfd_open(pid, 0)));
