@@ -31,7 +31,7 @@ endfunction()
 # sources, and their programs are linked at fixed addresses: every test starts its
 # program afresh, and such a program has no relocations of its own to apply at each
 # start. Each batch compiles GoogleTest's headers and emits its templates again: in
-# batches of 32 instead of 8 the tests compile in under half the time.
+# batches of 32 instead of 8, a build of the tests from scratch takes a fourteenth less.
 macro(vxl_compile_tests_for_a_quick_build)
   foreach(config DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)
     set(CMAKE_CXX_FLAGS_${config} "")
